@@ -1,0 +1,44 @@
+#include "systemtime.h"
+
+#include "failure.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+
+SystemTimeFunction BindSystemTime()
+{
+    // Looked up at run time, so the program has no link-time import of winmm.
+    HMODULE winmm = LoadLibraryA("winmm.dll");
+    FARPROC found = winmm ? GetProcAddress(winmm, "timeGetSystemTime") : nullptr;
+    if (!found)
+        ReportFailure("timeGetSystemTime not found in winmm.dll");
+    return reinterpret_cast<SystemTimeFunction>(reinterpret_cast<void*>(found));
+}
+
+#else
+#include <cstring>
+#include <ctime>
+
+static std::uint32_t MonotonicSystemTime(void* record, std::uint32_t recordSize)
+{
+    std::uint32_t format;
+    if (recordSize < 8)
+        return 1;
+    std::memcpy(&format, record, sizeof format);
+    if (format != TimeFormatMilliseconds)
+        return 1;
+    timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+        ReportFailure("the monotonic clock cannot be read");
+    // Milliseconds since boot, kept to 32 bits so that the count wraps as the timer's does.
+    auto milliseconds = static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u
+                                                   + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+    std::memcpy(static_cast<char*>(record) + 4, &milliseconds, sizeof milliseconds);
+    return 0;
+}
+
+SystemTimeFunction BindSystemTime()
+{
+    return MonotonicSystemTime;
+}
+#endif

@@ -1,0 +1,8 @@
+#include "runtexts.h"
+
+#include "clocktext.h"
+
+std::string ElapsedText(float seconds)
+{
+    return FormatThreeDecimals(seconds) + " seconds";
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A dynamically typed value in the OLE Automation VARIANT layout, 16 bytes:
+//
+//   offset 0   type code (VariantType), 16-bit unsigned
+//   offset 2   three reserved 16-bit words, carrying nothing
+//   offset 8   value area, 8 bytes; how it reads depends on the type code:
+//              VT_EMPTY holds nothing, VT_I2 a 16-bit signed integer in its first two bytes
+//
+// Every operation below reads its operands' type codes on every call and chooses its
+// arithmetic from them; they are compiled out of line and never specialised, because the
+// type dispatch is what the Variants test measures. An operand that is a variable is
+// passed by reference, a temporary by value (in two registers).
+enum VariantType : std::uint16_t {
+    VT_EMPTY = 0,
+    VT_I2 = 2,
+};
+
+struct Variant {
+    VariantType vt;
+    std::uint16_t reserved1;
+    std::uint16_t reserved2;
+    std::uint16_t reserved3;
+    union { // the value area
+        std::int16_t iVal;
+        std::int64_t valueArea;
+    };
+};
+static_assert(sizeof(Variant) == 16);
+static_assert(offsetof(Variant, vt) == 0);
+static_assert(offsetof(Variant, reserved1) == 2);
+static_assert(offsetof(Variant, iVal) == 8);
+
+inline bool IsI2(const Variant& value) { return value.vt == VT_I2; }
+inline std::int16_t I2Of(const Variant& value) { return value.iVal; }
+inline Variant MakeI2(std::int16_t number)
+{
+    Variant value{};
+    value.vt = VT_I2;
+    value.iVal = number;
+    return value;
+}
+
+// The saved end and step of one counting loop, filled by VariantLoopStart.
+struct VariantLoopState {
+    Variant end;
+    Variant step;
+};
+
+// Releases the destination's content, then gives it the source's type code and value.
+void VariantMove(Variant& destination, Variant source);
+// VT_I2 + VT_I2 gives the VT_I2 sum; an overflow of the 16 bits is a failure.
+Variant VariantAdd(const Variant& left, Variant right);
+// The remainder of the division truncated towards zero; a zero divisor is a failure.
+Variant VariantRemainder(const Variant& dividend, Variant divisor);
+// Nonzero (-1) when equal, 0 when not.
+std::int16_t VariantEqual(Variant left, Variant right);
+// Counter := start; the loop state keeps copies of end and step. Nonzero when the first
+// pass is to run. The step must be positive: a step of zero or below is a failure.
+std::int32_t VariantLoopStart(Variant& counter, VariantLoopState& state, Variant start, Variant end,
+                              Variant step);
+// Counter := counter + saved step. Nonzero when another pass is to run.
+std::int32_t VariantLoopNext(Variant& counter, const VariantLoopState& state);
+// The value's decimal text.
+std::string VariantToText(const Variant& value);
+// Frees what the value refers to and leaves it VT_EMPTY.
+void VariantRelease(Variant& value);
