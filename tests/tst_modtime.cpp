@@ -1,0 +1,113 @@
+#include <QtTest>
+
+#include <cstring>
+
+#include "modtime.h"
+
+// A count under the test's control, which also keeps what the stopwatch handed it.
+static std::uint32_t countNow = 0;
+static bool countWrites = true;
+static std::uint32_t lastSize = 0;
+static unsigned char lastRecord[24];
+
+static std::uint32_t ControlledCount(void* record, std::uint32_t recordSize)
+{
+    lastSize = recordSize;
+    std::memcpy(lastRecord, record, sizeof lastRecord);
+    if (countWrites)
+        std::memcpy(static_cast<char*>(record) + 4, &countNow, sizeof countNow);
+    return 0;
+}
+
+class TestModTime : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        modTime::CountSource = ControlledCount;
+        countWrites = true;
+    }
+
+    // Runs first: before any mark the stopwatch counts from 0.
+    void shouldCountFromZeroBeforeAnyMark()
+    {
+        QCOMPARE(modTime::StartMs, 0);
+        countNow = 5000;
+        QCOMPARE(modTime::ElapsedSeconds(), 5.0f);
+        countNow = 0xFFFFFC18u; // -1000 read as signed
+        QCOMPARE(modTime::ElapsedSeconds(), -1.0f);
+    }
+
+    void shouldGiveSecondsFromMark_data()
+    {
+        QTest::addColumn<quint32>("mark");
+        QTest::addColumn<quint32>("reading");
+        QTest::addColumn<float>("seconds");
+        QTest::newRow("0 ms") << 1000u << 1000u << 0.0f;
+        QTest::newRow("1 ms") << 1000u << 1001u << 0.001f;
+        QTest::newRow("1234 ms") << 0u << 1234u << 1.234f;
+        QTest::newRow("across the wrap of the count") << 0xFFFFFF00u << 256u << 0.512f;
+        QTest::newRow("across 2^31 - 1 to -2^31") << 0x7FFFFF9Cu << 0x80000064u << 0.2f;
+        QTest::newRow("a run of over a minute") << 100u << 75600u << 75.5f;
+    }
+
+    void shouldGiveSecondsFromMark()
+    {
+        QFETCH(quint32, mark);
+        QFETCH(quint32, reading);
+        QFETCH(float, seconds);
+        countNow = mark;
+        modTime::MarkStart();
+        countNow = reading;
+        float elapsed = modTime::ElapsedSeconds();
+        QVERIFY2(elapsed == seconds, qPrintable(QString::number(elapsed, 'g', 9)));
+    }
+
+    void shouldHandTheCountAZeroedRecordOf24Bytes()
+    {
+        countNow = 77;
+        modTime::MarkStart();
+        QCOMPARE(lastSize, 24u);
+        static const unsigned char expected[24] = {1, 0, 0, 0};
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(lastRecord), 24),
+                 QByteArray(reinterpret_cast<const char*>(expected), 24));
+        QCOMPARE(modTime::StartMs, 77);
+    }
+
+    void shouldTakeZeroWhenTheCountWritesNothing()
+    {
+        countWrites = false;
+        QCOMPARE(modTime::MarkStart(), 0);
+        QCOMPARE(modTime::ElapsedSeconds(), 0.0f);
+    }
+
+    // A run that keeps its own mark gets its own duration, even after a later mark.
+    void shouldCountFromTheMarkGiven()
+    {
+        countNow = 1000;
+        std::int32_t outer = modTime::MarkStart();
+        countNow = 1500;
+        std::int32_t nested = modTime::MarkStart();
+        countNow = 2000;
+        QCOMPARE(nested, 1500);
+        QCOMPARE(modTime::StartMs, 1500);
+        QCOMPARE(modTime::ElapsedSeconds(nested), 0.5f);
+        QCOMPARE(modTime::ElapsedSeconds(outer), 1.0f);
+    }
+
+    void shouldNeverGoBackwardsOnTheSystemCount()
+    {
+        modTime::CountSource = nullptr; // the program's own count
+        modTime::MarkStart();
+        float earlier = modTime::ElapsedSeconds();
+        QTest::qSleep(20);
+        float later = modTime::ElapsedSeconds();
+        QVERIFY(earlier >= 0.0f);
+        QVERIFY(later >= earlier);
+        QVERIFY(later > 0.0f);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestModTime)
+#include "tst_modtime.moc"

@@ -1,0 +1,208 @@
+#include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "variant.h"
+
+Q_DECLARE_METATYPE(Variant)
+
+static Variant Empty()
+{
+    return Variant{};
+}
+
+static Variant WithType(std::uint16_t typeCode)
+{
+    Variant value{};
+    value.vt = static_cast<VariantType>(typeCode);
+    return value;
+}
+
+// Runs `action` in a child process; returns its exit status and what it wrote to stderr.
+static std::pair<int, QByteArray> RunInChild(void (*action)())
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        qFatal("pipe");
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        action();
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    QByteArray output;
+    char buffer[256];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, got);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+using Action = void (*)();
+Q_DECLARE_METATYPE(Action)
+
+class TestVariant : public QObject {
+    Q_OBJECT
+
+private slots:
+    void shouldMove_data()
+    {
+        QTest::addColumn<Variant>("destination");
+        QTest::newRow("into an empty value") << Empty();
+        QTest::newRow("over VT_I2 32000") << MakeI2(32000);
+    }
+
+    void shouldMove()
+    {
+        QFETCH(Variant, destination);
+        VariantMove(destination, MakeI2(0));
+        QCOMPARE(destination.vt, VT_I2);
+        QCOMPARE(destination.iVal, std::int16_t(0));
+    }
+
+    void shouldComputeOnI2_data()
+    {
+        QTest::addColumn<Variant>("result");
+        QTest::addColumn<int>("expected");
+        Variant left = MakeI2(31999), pass200 = MakeI2(200), pass7 = MakeI2(7), minus7 = MakeI2(-7);
+        QTest::newRow("31999 + 1") << VariantAdd(left, MakeI2(1)) << 32000;
+        QTest::newRow("-32768 + 0") << VariantAdd(MakeI2(-32768), MakeI2(0)) << -32768;
+        QTest::newRow("200 mod 10") << VariantRemainder(pass200, MakeI2(10)) << 0;
+        QTest::newRow("7 mod 10") << VariantRemainder(pass7, MakeI2(10)) << 7;
+        QTest::newRow("-7 mod 10 truncates towards zero") << VariantRemainder(minus7, MakeI2(10)) << -7;
+        Variant empty{};
+        QTest::newRow("empty reads as 0") << VariantAdd(empty, MakeI2(5)) << 5;
+    }
+
+    void shouldComputeOnI2()
+    {
+        QFETCH(Variant, result);
+        QFETCH(int, expected);
+        QCOMPARE(result.vt, VT_I2);
+        QCOMPARE(int(result.iVal), expected);
+    }
+
+    void shouldCompare_data()
+    {
+        QTest::addColumn<Variant>("left");
+        QTest::addColumn<Variant>("right");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("0 and 0") << MakeI2(0) << MakeI2(0) << true;
+        QTest::newRow("0 and 7") << MakeI2(0) << MakeI2(7) << false;
+        QTest::newRow("values differing only above 8 bits") << MakeI2(0x100) << MakeI2(0x200) << false;
+    }
+
+    void shouldCompare()
+    {
+        QFETCH(Variant, left);
+        QFETCH(Variant, right);
+        QFETCH(bool, equal);
+        QCOMPARE(VariantEqual(left, right) != 0, equal);
+    }
+
+    void shouldConvertToText_data()
+    {
+        QTest::addColumn<Variant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("10") << MakeI2(10) << "10";
+        QTest::newRow("200") << MakeI2(200) << "200";
+        QTest::newRow("1") << MakeI2(1) << "1";
+    }
+
+    void shouldConvertToText()
+    {
+        QFETCH(Variant, value);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(VariantToText(value)), text);
+    }
+
+    void shouldStartAndStepALoop()
+    {
+        Variant counter = MakeI2(32001); // as the previous pass left it
+        VariantLoopState state{};
+        Variant start = MakeI2(1), end = MakeI2(32000), step = MakeI2(1);
+        QVERIFY(VariantLoopStart(counter, state, start, end, step) != 0);
+        QCOMPARE(counter.vt, VT_I2);
+        QCOMPARE(counter.iVal, std::int16_t(1));
+        // The loop keeps its own copies: the temporaries are reused meanwhile.
+        start = end = step = MakeI2(5);
+        int passes = 1;
+        while (VariantLoopNext(counter, state))
+            ++passes;
+        QCOMPARE(passes, 32000);
+        QCOMPARE(counter.vt, VT_I2);
+        QCOMPARE(counter.iVal, std::int16_t(32001));
+    }
+
+    void shouldNotStartALoopPastItsEnd()
+    {
+        Variant counter{};
+        VariantLoopState state{};
+        QCOMPARE(VariantLoopStart(counter, state, MakeI2(201), MakeI2(200), MakeI2(1)), 0);
+        QCOMPARE(counter.iVal, std::int16_t(201));
+    }
+
+    void shouldReleaseToEmpty()
+    {
+        Variant value = MakeI2(12);
+        VariantRelease(value);
+        QCOMPARE(value.vt, VT_EMPTY);
+    }
+
+    // What the workload never produces ends the program with a message, never silently.
+    void shouldFailLoudly_data()
+    {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("32767 + 1") << Action([] {
+            Variant left = MakeI2(32767);
+            VariantAdd(left, MakeI2(1));
+        }) << QByteArray("tembrel: Overflow\n");
+        QTest::newRow("loop step past 32767") << Action([] {
+            Variant counter{};
+            VariantLoopState state{};
+            VariantLoopStart(counter, state, MakeI2(32767), MakeI2(32767), MakeI2(1));
+            VariantLoopNext(counter, state);
+        }) << QByteArray("tembrel: Overflow\n");
+        QTest::newRow("remainder by 0") << Action([] {
+            Variant dividend = MakeI2(7);
+            VariantRemainder(dividend, MakeI2(0));
+        }) << QByteArray("tembrel: Division by zero\n");
+        QTest::newRow("unknown type code in an addition") << Action([] {
+            Variant left = WithType(8);
+            VariantAdd(left, MakeI2(1));
+        }) << QByteArray("tembrel: Type mismatch\n");
+        QTest::newRow("unknown type code as the right operand") << Action([] {
+            Variant left = MakeI2(1);
+            VariantAdd(left, WithType(3));
+        }) << QByteArray("tembrel: Type mismatch\n");
+        QTest::newRow("moving over an unknown type code") << Action([] {
+            Variant destination = WithType(8);
+            VariantMove(destination, MakeI2(1));
+        }) << QByteArray("tembrel: Type mismatch\n");
+        QTest::newRow("text of an unknown type code") << Action([] { VariantToText(WithType(8)); })
+                                                       << QByteArray("tembrel: Type mismatch\n");
+        QTest::newRow("loop with a step of 0") << Action([] {
+            Variant counter{};
+            VariantLoopState state{};
+            VariantLoopStart(counter, state, MakeI2(1), MakeI2(10), MakeI2(0));
+        }) << QByteArray("tembrel: Invalid procedure call or argument: a loop's step must be positive\n");
+    }
+
+    void shouldFailLoudly()
+    {
+        QFETCH(Action, action);
+        QFETCH(QByteArray, message);
+        auto [status, output] = RunInChild(action);
+        QCOMPARE(output, message);
+        QVERIFY(status != 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVariant)
+#include "tst_variant.moc"

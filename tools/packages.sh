@@ -1,0 +1,24 @@
+# Sourced by the README's commands: makes sure the Debian packages they need are there.
+# As root it installs what is missing; otherwise it prints the one line to run and stops.
+
+require_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+            || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing missing Debian packages: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+    else
+        echo "Missing Debian packages. Install them with:"
+        echo "  sudo apt-get install -y ${missing[*]}"
+        exit 1
+    fi
+}
+
+build_packages=(g++ cmake ninja-build qt6-base-dev libbenchmark-dev)
