@@ -28,3 +28,13 @@ inline void HideFromOptimizer(T& value)
 {
     asm volatile("" : "+r"(value));
 }
+
+// Signed multiplication in T's own width with its overflow test.
+template <std::signed_integral T>
+inline T MultiplyChecked(T left, T right)
+{
+    T product;
+    if (__builtin_mul_overflow(left, right, &product)) [[unlikely]]
+        RaiseOverflow();
+    return product;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+
+#include "runtest.h"
+#include "toolkit.h"
+
+class QCloseEvent;
+class QLineEdit;
+class QPushButton;
+
+// The benchmark window: five buttons, and for each test a column of Start, Stop and
+// Elapsed boxes per run, up to six, each 1560 twips right of the one before.
+class frmTembrel : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit frmTembrel(QWidget* parent = nullptr);
+    ~frmTembrel() override;
+
+    // The distance between neighbouring result columns, and the step the window widens by.
+    static constexpr std::int16_t ColumnPitch = 1560;
+
+    // Adds result column `column` (1 to 5) of `test`, hidden, and widens the window by one
+    // step when the column after it would begin past the window's outer width.
+    void PrepareColumn(TestKind test, std::int16_t column);
+
+    // The run counters and the result-column operations that the runs use.
+    RunWindow runs;
+
+public slots:
+    void cmdRunALL3Clicked();
+    void cmdLongClicked();
+    void cmdShortClicked();
+    void cmdVariantClicked();
+    void cmdStopClicked();
+    void reject() override; // Esc presses the cancel button, "&End"
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ClickTest(TestKind test);
+    QLineEdit* Box(TestKind test, BoxRole role, std::int16_t column) const;
+
+    QPushButton* cmdRunALL3 = nullptr;
+    QPushButton* cmdLong = nullptr;
+    QPushButton* cmdShort = nullptr;
+    QPushButton* cmdVariant = nullptr;
+    QPushButton* cmdStop = nullptr;
+    BoxFamily boxes[TestCount][RoleCount];
+};

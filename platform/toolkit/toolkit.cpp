@@ -1,0 +1,174 @@
+#include "toolkit.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QVariant>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "failure.h"
+
+static constexpr float TwipsPerInch = 1440.0f;
+// Where the twips that were set are kept, so that they read back as they were set.
+static constexpr const char* leftProperty = "leftTwips";
+static constexpr const char* topProperty = "topTwips";
+static constexpr const char* widthProperty = "widthTwips";
+static constexpr const char* heightProperty = "heightTwips";
+static constexpr const char* outerWidthProperty = "outerWidthTwips";
+static constexpr const char* placeProperties[] = {leftProperty, topProperty, widthProperty, heightProperty};
+static constexpr const char* indexProperty = "boxIndex";
+
+static float TwipsPerPixel(const QWidget* widget)
+{
+    int dpi = widget->logicalDpiX();
+    if (dpi <= 0)
+        ReportFailure("the screen reports no resolution");
+    return TwipsPerInch / static_cast<float>(dpi);
+}
+
+static int ToPixels(const QWidget* widget, float twips)
+{
+    return static_cast<int>(std::lround(twips / TwipsPerPixel(widget)));
+}
+
+static float ToTwips(const QWidget* widget, int pixels)
+{
+    return static_cast<float>(pixels) * TwipsPerPixel(widget);
+}
+
+// The twips value kept under `property`, if the pixels still match it; else the pixels.
+static float HeldTwips(const QWidget* widget, const char* property, int pixels)
+{
+    QVariant held = widget->property(property);
+    if (held.isValid() && ToPixels(widget, held.toFloat()) == pixels)
+        return held.toFloat();
+    return ToTwips(widget, pixels);
+}
+
+float LeftTwips(const QWidget* widget)
+{
+    return HeldTwips(widget, leftProperty, widget->x());
+}
+
+void SetLeftTwips(QWidget* widget, float left)
+{
+    widget->setProperty(leftProperty, left);
+    widget->move(ToPixels(widget, left), widget->y());
+}
+
+float TopTwips(const QWidget* widget)
+{
+    return HeldTwips(widget, topProperty, widget->y());
+}
+
+float WidthTwips(const QWidget* widget)
+{
+    return HeldTwips(widget, widthProperty, widget->width());
+}
+
+float HeightTwips(const QWidget* widget)
+{
+    return HeldTwips(widget, heightProperty, widget->height());
+}
+
+void PlaceTwips(QWidget* widget, float left, float top, float width, float height)
+{
+    widget->setGeometry(ToPixels(widget, left), ToPixels(widget, top), ToPixels(widget, width),
+                        ToPixels(widget, height));
+    widget->setProperty(leftProperty, left);
+    widget->setProperty(topProperty, top);
+    widget->setProperty(widthProperty, width);
+    widget->setProperty(heightProperty, height);
+}
+
+static int FramePixels(const QWidget* window)
+{
+    int frame = window->frameGeometry().width() - window->geometry().width();
+    return frame > 0 ? frame : 0;
+}
+
+float OuterWidthTwips(const QWidget* window)
+{
+    return HeldTwips(window, outerWidthProperty, window->width() + FramePixels(window));
+}
+
+void SetOuterWidthTwips(QWidget* window, float width)
+{
+    int clientWidth = ToPixels(window, width) - FramePixels(window);
+    if (clientWidth <= 0)
+        ReportFailure("the window cannot be given that width");
+    window->setProperty(outerWidthProperty, width);
+    window->resize(clientWidth, window->height());
+}
+
+QLineEdit* AddFamilyElement(BoxFamily& family, int index)
+{
+    QLineEdit* first = family.elements[0];
+    if (index <= 0 || index >= FamilySize || !first || family.elements[index])
+        ReportFailure("a text box cannot be added to its family at that index");
+    auto* element = new QLineEdit(first->text(), first->parentWidget());
+    element->setObjectName(first->objectName());
+    element->setProperty(indexProperty, index);
+    element->setFont(first->font());
+    element->setAlignment(first->alignment());
+    element->setReadOnly(first->isReadOnly());
+    element->setFocusPolicy(first->focusPolicy());
+    element->setGeometry(first->geometry());
+    for (const char* property : placeProperties)
+        element->setProperty(property, first->property(property));
+    element->hide();
+    family.elements[index] = element;
+    return element;
+}
+
+QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int index)
+{
+    for (QLineEdit* box : window->findChildren<QLineEdit*>(name, Qt::FindDirectChildrenOnly))
+        if (box->property(indexProperty).toInt() == index)
+            return box;
+    return nullptr;
+}
+
+void PumpWindowEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void EndProgramNow(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+// Qt ends with an abort and several lines when it finds no display; we say it in one line.
+static void QuietUntilStarted(QtMsgType type, const QMessageLogContext&, const QString&)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "tembrel: no display to open the window on (is DISPLAY set?)\n");
+        EndProgramNow(1);
+    }
+}
+
+std::unique_ptr<QApplication> StartApplication(int& argc, char** argv)
+{
+    QtMessageHandler previous = qInstallMessageHandler(QuietUntilStarted);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    return application;
+}
+
+static const char* messageBoxTitle = "";
+
+static void FailureMessageBox(const char* what)
+{
+    QMessageBox::critical(nullptr, QString::fromUtf8(messageBoxTitle), QString::fromLocal8Bit(what));
+}
+
+void ShowFailuresInMessageBox(const char* title)
+{
+    messageBoxTitle = title;
+    SetFailureNotice(FailureMessageBox);
+}

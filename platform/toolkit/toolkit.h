@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+
+class QApplication;
+class QLineEdit;
+class QString;
+class QWidget;
+
+// Positions and sizes are in twips, 1440 to the inch, converted with the screen's logical
+// DPI (15 twips a pixel at 96 DPI). A value that was set is held in single precision and
+// reads back exactly, as long as the widget has not been moved by other means.
+float LeftTwips(const QWidget* widget);
+void SetLeftTwips(QWidget* widget, float left);
+float TopTwips(const QWidget* widget);
+float WidthTwips(const QWidget* widget);
+float HeightTwips(const QWidget* widget);
+void PlaceTwips(QWidget* widget, float left, float top, float width, float height);
+
+// The window's outer width: its client width plus the frame that the window system
+// reports (0 where it reports none).
+float OuterWidthTwips(const QWidget* window);
+void SetOuterWidthTwips(QWidget* window, float width);
+
+// An indexed family of text boxes: element 0 is laid out with the window; elements 1 to
+// 5 are added at run time with element 0's settings, hidden.
+inline constexpr int FamilySize = 6;
+struct BoxFamily {
+    QLineEdit* elements[FamilySize] = {};
+};
+QLineEdit* AddFamilyElement(BoxFamily& family, int index);
+// Element `index` of the family called `name` in `window`, or null.
+QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int index);
+
+// Runs the handlers of all pending events, nested on the calling thread, and returns.
+void PumpWindowEvents();
+
+// Ends the program at once, from any depth of nested event handling: no code of the
+// program's own runs afterwards.
+[[noreturn]] void EndProgramNow(int status);
+
+// The application object, or one line on standard error and exit status 1 where there is
+// no display to open a window on.
+std::unique_ptr<QApplication> StartApplication(int& argc, char** argv);
+
+// While the window exists, a failure is also shown in a message box, titled `title`,
+// before the end.
+void ShowFailuresInMessageBox(const char* title);

@@ -1,0 +1,40 @@
+#include "runtest.h"
+
+#include "checked.h"
+#include "clocktext.h"
+#include "modtime.h"
+#include "runtexts.h"
+
+static constexpr std::int16_t LastColumn = 5;
+
+void RunTest(RunWindow& window, TestKind test, Workload workload)
+{
+    std::int16_t& runs = window.*Tests[static_cast<int>(test)].runs;
+    const std::int16_t column = runs;
+    if (column > LastColumn)
+        return;
+    runs = AddChecked(column, std::int16_t(1)); // taken before anything else, so a run
+                                                // started meanwhile gets the next column
+    if (column > 0)
+        window.prepareColumn(test, column);
+
+    // Each run keeps its own mark: one started inside this run's pump marks the stopwatch
+    // again, and this run's figure must still be its own duration.
+    const std::int32_t mark = modTime::MarkStart();
+    const double start = TimeOfDayNow();
+    window.setBoxText(test, BoxRole::Start, column, DateText(start));
+    window.showBox(test, BoxRole::Start, column);
+    window.showBox(test, BoxRole::Elapse, column);
+    workload([&](const std::string& text) { window.setBoxText(test, BoxRole::Elapse, column, text); },
+             window.pump);
+    window.showBox(test, BoxRole::Stop, column);
+    ShowStopAndElapsed(window, test, column, mark);
+    window.focusEnd();
+}
+
+void ShowStopAndElapsed(RunWindow& window, TestKind test, std::int16_t column, std::int32_t mark)
+{
+    const double stop = TimeOfDayNow();
+    window.setBoxText(test, BoxRole::Stop, column, DateText(stop));
+    window.setBoxText(test, BoxRole::Elapse, column, ElapsedText(modTime::ElapsedSeconds(mark)));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "workload.h"
+
+// The three tests, in this order.
+enum class TestKind { Lng, Int, Var };
+inline constexpr int TestCount = 3;
+
+// The three boxes of a result column.
+enum class BoxRole { Start, Stop, Elapse };
+inline constexpr int RoleCount = 3;
+
+// What a run needs of the window: its run counters (runs of each test begun, 0 to 6) and
+// the operations on its result columns. The window fills in the operations for its own
+// boxes; a run only ever prepares, writes and shows the boxes of its own column.
+struct RunWindow {
+    std::int16_t LngRuns = 0;
+    std::int16_t IntRuns = 0;
+    std::int16_t VarRuns = 0;
+    std::function<void(TestKind test, std::int16_t column)> prepareColumn;
+    std::function<void(TestKind test, BoxRole role, std::int16_t column, const std::string& text)> setBoxText;
+    std::function<void(TestKind test, BoxRole role, std::int16_t column)> showBox;
+    std::function<void()> focusEnd;
+    PumpEvents pump;
+};
+
+// Each test's run counter and the names of its box families, by TestKind.
+struct TestRow {
+    TestKind test;
+    std::int16_t RunWindow::*runs;
+    const char* boxFamily[RoleCount]; // by BoxRole
+};
+inline constexpr TestRow Tests[TestCount] = {
+    {TestKind::Lng, &RunWindow::LngRuns, {"txtLngStart", "txtLngStop", "txtLngElapse"}},
+    {TestKind::Int, &RunWindow::IntRuns, {"txtIntStart", "txtIntStop", "txtIntElapse"}},
+    {TestKind::Var, &RunWindow::VarRuns, {"txtVarStart", "txtVarStop", "txtVarElapse"}},
+};
+
+// One run of `test`, in the next column of its own; nothing at all once the test has had
+// its six runs.
+void RunTest(RunWindow& window, TestKind test, Workload workload);
+
+// The stop time of day into the Stop box, the seconds since `mark` into the Elapsed box.
+void ShowStopAndElapsed(RunWindow& window, TestKind test, std::int16_t column, std::int32_t mark);

@@ -1,0 +1,470 @@
+#include <QtTest>
+
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstring>
+
+#include "failure.h"
+#include "frmtembrel.h"
+#include "modtime.h"
+#include "toolkit.h"
+
+Q_DECLARE_METATYPE(TestKind)
+
+namespace {
+
+const char* const ButtonNames[] = {"cmdRunALL3", "cmdLong", "cmdShort", "cmdVariant", "cmdStop"};
+const char* const BoxNames[] = {"txtVarStart", "txtVarStop", "txtVarElapse", "txtIntElapse", "txtIntStop",
+                                "txtIntStart", "txtLngStart", "txtLngStop", "txtLngElapse"};
+
+QPushButton* Button(const frmTembrel& window, const char* name)
+{
+    auto* button = window.findChild<QPushButton*>(name);
+    if (!button)
+        qFatal("no button %s", name);
+    return button;
+}
+
+QLineEdit* BoxOf(const frmTembrel& window, const char* family, int index)
+{
+    return FindFamilyElement(&window, family, index);
+}
+
+QLineEdit* BoxOf(const frmTembrel& window, TestKind test, BoxRole role, int index)
+{
+    return BoxOf(window, Tests[int(test)].boxFamily[int(role)], index);
+}
+
+QString FocusName()
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QString("(none)");
+}
+
+// A click that waits in the event queue until a pump delivers it.
+void QueueClick(QPushButton* button)
+{
+    QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+}
+
+// The finished runs, in the order they wrote their elapsed seconds: "Lng 0", "Int 1", ...
+struct FinishLog {
+    QStringList finished;
+    void Watch(frmTembrel& window)
+    {
+        auto write = window.runs.setBoxText;
+        window.runs.setBoxText = [this, write](TestKind test, BoxRole role, std::int16_t column, const std::string& text) {
+            write(test, role, column, text);
+            const char* tags[] = {"Lng", "Int", "Var"};
+            if (role == BoxRole::Elapse && text.ends_with(" seconds"))
+                finished << QString("%1 %2").arg(tags[int(test)]).arg(column);
+        };
+    }
+};
+
+// A controlled millisecond count for the tests that check elapsed figures.
+std::uint32_t countNow = 0;
+std::uint32_t ControlledCount(void* record, std::uint32_t)
+{
+    std::memcpy(static_cast<char*>(record) + 4, &countNow, sizeof countNow);
+    return 0;
+}
+
+void QuickWorkload(const ProgressSink& progress, const PumpEvents& pump)
+{
+    pump();
+    progress("10");
+}
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { std::setlocale(LC_ALL, "C"); }
+
+    void cleanup() { modTime::CountSource = nullptr; }
+
+    void shouldLayOutEveryControl_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<float>("left");
+        QTest::addColumn<float>("top");
+        QTest::addColumn<float>("width");
+        QTest::addColumn<float>("height");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("cmdRunALL3") << "cmdRunALL3" << 2400.f << 4920.f << 1215.f << 495.f << "&Run ALL 3" << true;
+        QTest::newRow("cmdLong") << "cmdLong" << 120.f << 3840.f << 1215.f << 495.f << "&Long Integer" << true;
+        QTest::newRow("cmdShort") << "cmdShort" << 120.f << 2160.f << 1215.f << 495.f << "&Short Integer" << true;
+        QTest::newRow("cmdVariant") << "cmdVariant" << 120.f << 480.f << 1215.f << 495.f << "&Variants" << true;
+        QTest::newRow("cmdStop") << "cmdStop" << 4440.f << 4920.f << 1215.f << 495.f << "&End" << true;
+        QTest::newRow("txtVarStart") << "txtVarStart" << 1440.f << 240.f << 1300.f << 285.f << "Start" << false;
+        QTest::newRow("txtVarStop") << "txtVarStop" << 1440.f << 600.f << 1300.f << 285.f << "Stop" << false;
+        QTest::newRow("txtVarElapse") << "txtVarElapse" << 1440.f << 960.f << 1300.f << 285.f << "Elapsed:" << false;
+        QTest::newRow("txtIntElapse") << "txtIntElapse" << 1440.f << 2640.f << 1300.f << 285.f << "Elapsed:" << false;
+        QTest::newRow("txtIntStop") << "txtIntStop" << 1440.f << 2280.f << 1300.f << 285.f << "Stop" << false;
+        QTest::newRow("txtIntStart") << "txtIntStart" << 1440.f << 1920.f << 1300.f << 285.f << "Start" << false;
+        QTest::newRow("txtLngStart") << "txtLngStart" << 1440.f << 3600.f << 1300.f << 285.f << "Start" << false;
+        QTest::newRow("txtLngStop") << "txtLngStop" << 1440.f << 3960.f << 1300.f << 285.f << "Stop" << false;
+        QTest::newRow("txtLngElapse") << "txtLngElapse" << 1440.f << 4320.f << 1300.f << 285.f << "Elapsed:" << false;
+    }
+
+    void shouldLayOutEveryControl()
+    {
+        QFETCH(QString, name);
+        QFETCH(float, left);
+        QFETCH(float, top);
+        QFETCH(float, width);
+        QFETCH(float, height);
+        QFETCH(QString, caption);
+        QFETCH(bool, visible);
+        frmTembrel window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* control = window.findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(LeftTwips(control), left);
+        QCOMPARE(TopTwips(control), top);
+        QCOMPARE(WidthTwips(control), width);
+        QCOMPARE(HeightTwips(control), height);
+        QCOMPARE(control->property("text").toString(), caption);
+        QCOMPARE(control->isVisible(), visible);
+    }
+
+    void shouldOpenAsAFreshWindow()
+    {
+        frmTembrel window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(window.windowTitle(), QString("Integer versus Variant Tembrel"));
+        QCOMPARE(WidthTwips(&window), 7605.f);
+        QCOMPARE(HeightTwips(&window), 5550.f);
+        QVERIFY(!window.windowIcon().isNull());
+        QVERIFY(Button(window, "cmdRunALL3")->isDefault());
+        QCOMPARE(FocusName(), QString("cmdRunALL3"));
+        QCOMPARE(window.runs.LngRuns, 0);
+        QCOMPARE(window.runs.IntRuns, 0);
+        QCOMPARE(window.runs.VarRuns, 0);
+        for (const char* name : BoxNames) {
+            QCOMPARE(window.findChildren<QLineEdit*>(name).size(), 1);
+            QVERIFY(!BoxOf(window, name, 0)->isVisible());
+        }
+    }
+
+    // The icon: 32 x 32 in 2 colours, 32 x 32 in 16 colours, 16 x 16 in 16 colours.
+    void shouldCarryTheThreeIconImages()
+    {
+        QImageReader reader(":/icon/tembrel.ico");
+        QCOMPARE(reader.imageCount(), 3);
+        QList<QSize> sizes;
+        QList<int> colours;
+        for (int image = 0; image < 3; ++image) {
+            QVERIFY(reader.jumpToImage(image));
+            QImage picture = reader.read();
+            QVERIFY2(!picture.isNull(), qPrintable(reader.errorString()));
+            sizes << picture.size();
+            QSet<QRgb> distinct;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (qAlpha(picture.pixel(x, y)) != 0)
+                        distinct << picture.pixel(x, y);
+            colours << int(distinct.size());
+        }
+        QCOMPARE(sizes, (QList<QSize>{QSize(32, 32), QSize(32, 32), QSize(16, 16)}));
+        QVERIFY2(colours[0] <= 2 && colours[1] <= 16 && colours[2] <= 16 && colours[1] > 2,
+                 qPrintable(QString("colours used: %1 %2 %3").arg(colours[0]).arg(colours[1]).arg(colours[2])));
+    }
+
+    // Tab visits the buttons, then the boxes that are visible, in the table's order.
+    void shouldTabInTableOrder_data()
+    {
+        QTest::addColumn<bool>("afterRunAll");
+        QTest::addColumn<QStringList>("order");
+        QStringList buttons{"cmdLong", "cmdShort", "cmdVariant", "cmdStop"};
+        QTest::newRow("fresh window: hidden boxes passed over") << false << (buttons + QStringList{"cmdRunALL3"});
+        QStringList boxes;
+        for (const char* name : BoxNames)
+            boxes << name;
+        QTest::newRow("after a run of each test") << true << (buttons + boxes + QStringList{"cmdRunALL3"});
+    }
+
+    void shouldTabInTableOrder()
+    {
+        QFETCH(bool, afterRunAll);
+        QFETCH(QStringList, order);
+        frmTembrel window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (afterRunAll) {
+            RunTest(window.runs, TestKind::Lng, QuickWorkload);
+            RunTest(window.runs, TestKind::Int, QuickWorkload);
+            RunTest(window.runs, TestKind::Var, QuickWorkload);
+            Button(window, "cmdRunALL3")->setFocus();
+        }
+        QStringList visited;
+        for (int step = 0; step < order.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << FocusName();
+        }
+        QCOMPARE(visited, order);
+    }
+
+    // What the probe workload sees of its own column while it runs, and what a run
+    // leaves behind: Start shown with its time, Elapsed shown, Stop still hidden; then
+    // Stop shown immediately followed by its text, and the elapsed seconds.
+    void shouldShowAndWriteInRunOrder()
+    {
+        frmTembrel window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QStringList log;
+        for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse}) {
+            QLineEdit* box = BoxOf(window, TestKind::Int, role, 0);
+            connect(box, &QLineEdit::textChanged, this, [&log, box](const QString& text) {
+                log << box->objectName() + " text " + (text.contains(':') ? QString("(time)") : text);
+            });
+        }
+        struct ShowWatcher : QObject {
+            QStringList* log;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Show)
+                    *log << watched->objectName() + " shown with " + static_cast<QLineEdit*>(watched)->text().left(5);
+                return false;
+            }
+        } watcher;
+        watcher.log = &log;
+        for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse})
+            BoxOf(window, TestKind::Int, role, 0)->installEventFilter(&watcher);
+        countNow = 1000;
+        modTime::CountSource = ControlledCount;
+        static QStringList* probeLog;
+        probeLog = &log;
+        RunTest(window.runs, TestKind::Int, [](const ProgressSink& progress, const PumpEvents& pump) {
+            *probeLog << "workload";
+            pump();
+            progress("10");
+            countNow += 250;
+        });
+        const QStringList expected{
+            "txtIntStart text (time)",  "txtIntStart shown with " + BoxOf(window, "txtIntStart", 0)->text().left(5),
+            "txtIntElapse shown with Elaps", "workload", "txtIntElapse text 10",
+            "txtIntStop shown with Stop", "txtIntStop text (time)", "txtIntElapse text .250 seconds",
+        };
+        QCOMPARE(log, expected);
+        QCOMPARE(FocusName(), QString("cmdStop"));
+        QCOMPARE(window.runs.IntRuns, 1);
+    }
+
+    void shouldFillSixColumnsThenRefuse()
+    {
+        frmTembrel window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QPushButton* cmdLong = Button(window, "cmdLong");
+        for (int run = 0; run < 6; ++run) {
+            QTest::mouseClick(cmdLong, Qt::LeftButton);
+            QCOMPARE(window.runs.LngRuns, run + 1);
+            QCOMPARE(LeftTwips(BoxOf(window, "txtLngStart", run)), 1440.f + 1560.f * run);
+            QVERIFY(BoxOf(window, "txtLngElapse", run)->text().endsWith(" seconds"));
+            QCOMPARE(FocusName(), QString("cmdStop"));
+        }
+        QVERIFY(!BoxOf(window, "txtLngStart", 6));
+        auto snapshot = [&] {
+            QStringList state;
+            for (QLineEdit* box : window.findChildren<QLineEdit*>())
+                state << box->objectName() + box->text() + (box->isVisible() ? "+" : "-");
+            return state << QString::number(OuterWidthTwips(&window));
+        };
+        const QStringList before = snapshot();
+        cmdLong->setFocus();
+        QTest::mouseClick(cmdLong, Qt::LeftButton);
+        QCOMPARE(window.runs.LngRuns, 6);
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(FocusName(), QString("cmdLong"));
+    }
+
+    void shouldRunAllThreeInOrder()
+    {
+        frmTembrel window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        FinishLog log;
+        log.Watch(window);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QCOMPARE(log.finished, (QStringList{"Lng 0", "Int 0", "Var 0"}));
+        QCOMPARE(window.runs.LngRuns, 1);
+        QCOMPARE(window.runs.IntRuns, 1);
+        QCOMPARE(window.runs.VarRuns, 1);
+        QCOMPARE(FocusName(), QString("cmdStop"));
+    }
+
+    void shouldSkipATestThatHadItsSixRuns()
+    {
+        frmTembrel window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        for (int run = 0; run < 6; ++run)
+            RunTest(window.runs, TestKind::Lng, QuickWorkload);
+        FinishLog log;
+        log.Watch(window);
+        QTest::mouseClick(Button(window, "cmdRunALL3"), Qt::LeftButton);
+        QCOMPARE(log.finished, (QStringList{"Int 0", "Var 0"}));
+        QCOMPARE(window.runs.LngRuns, 6);
+    }
+
+    // A second "Run ALL 3", waiting in the queue, is delivered by the first Long run's
+    // pump: its three runs go in nested, then the interrupted sequence finishes.
+    void shouldNestRunAllInsideARunningTest()
+    {
+        frmTembrel window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QPushButton* cmdRunALL3 = Button(window, "cmdRunALL3");
+        QueueClick(cmdRunALL3);
+        QueueClick(cmdRunALL3);
+        FinishLog log;
+        log.Watch(window);
+        QTRY_COMPARE_WITH_TIMEOUT(log.finished.size(), 6, 60000);
+        QCOMPARE(log.finished, (QStringList{"Lng 1", "Int 0", "Var 0", "Lng 0", "Int 1", "Var 1"}));
+        QCOMPARE(window.runs.LngRuns, 2);
+        QCOMPARE(window.runs.IntRuns, 2);
+        QCOMPARE(window.runs.VarRuns, 2);
+    }
+
+    // With a controlled count: an outer run of 1110 ms interrupted by a nested run of
+    // 1000 ms reports its own 1110 ms.
+    void shouldReportEachRunsOwnDuration()
+    {
+        frmTembrel window;
+        modTime::CountSource = ControlledCount;
+        countNow = 50000;
+        static frmTembrel* nestedWindow;
+        nestedWindow = &window;
+        RunTest(window.runs, TestKind::Lng, [](const ProgressSink&, const PumpEvents&) {
+            countNow += 100;
+            RunTest(nestedWindow->runs, TestKind::Lng, [](const ProgressSink&, const PumpEvents&) { countNow += 1000; });
+            countNow += 10;
+        });
+        QCOMPARE(BoxOf(window, "txtLngElapse", 1)->text(), QString("1.000 seconds"));
+        QCOMPARE(BoxOf(window, "txtLngElapse", 0)->text(), QString("1.110 seconds"));
+    }
+
+    // The outer width decides alone: a window of client width 7605 + F (the offscreen
+    // platform reports no frame) stands for a window with a frame of F.
+    void shouldWidenAtColumn_data()
+    {
+        QTest::addColumn<float>("outerWidth");
+        QTest::addColumn<QList<float>>("widthAfterColumn"); // after columns 1 to 5
+        QTest::newRow("no frame") << 7605.f << QList<float>{7605, 7605, 9165, 10725, 12285};
+        QTest::newRow("frame of 60") << 7665.f << QList<float>{7665, 7665, 9225, 10785, 12345};
+        QTest::newRow("frame of 75: test value equal to the width") << 7680.f << QList<float>{7680, 7680, 7680, 9240, 10800};
+        QTest::newRow("frame of 120") << 7725.f << QList<float>{7725, 7725, 7725, 9285, 10845};
+        QTest::newRow("frame of 1620") << 9225.f << QList<float>{9225, 9225, 9225, 10785, 12345};
+        QTest::newRow("frame of 1635") << 9240.f << QList<float>{9240, 9240, 9240, 9240, 10800};
+        QTest::newRow("narrowed by the user: one step at most") << 3000.f << QList<float>{4560, 6120, 7680, 9240, 10800};
+        QTest::newRow("widened by the user past every column") << 12000.f << QList<float>{12000, 12000, 12000, 12000, 12000};
+    }
+
+    void shouldWidenAtColumn()
+    {
+        QFETCH(float, outerWidth);
+        QFETCH(QList<float>, widthAfterColumn);
+        frmTembrel window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SetOuterWidthTwips(&window, outerWidth);
+        QList<float> widths;
+        for (std::int16_t column = 1; column <= 5; ++column) {
+            window.PrepareColumn(TestKind::Var, column);
+            widths << OuterWidthTwips(&window);
+        }
+        QCOMPARE(widths, widthAfterColumn);
+    }
+
+    void shouldPlaceANewColumnHidden()
+    {
+        frmTembrel window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const float lefts[] = {1440, 3000, 4560, 6120, 7680, 9240};
+        for (std::int16_t column = 1; column <= 5; ++column) {
+            window.PrepareColumn(TestKind::Int, column);
+            for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse}) {
+                QLineEdit* first = BoxOf(window, TestKind::Int, role, 0);
+                QLineEdit* box = BoxOf(window, TestKind::Int, role, column);
+                QVERIFY(box);
+                QVERIFY(!box->isVisible());
+                QCOMPARE(LeftTwips(box), lefts[column]);
+                QCOMPARE(TopTwips(box), TopTwips(first));
+                QCOMPARE(WidthTwips(box), 1300.f);
+                QCOMPARE(HeightTwips(box), 285.f);
+            }
+        }
+        QCOMPARE(LeftTwips(BoxOf(window, "txtIntStart", 0)), 1440.f);
+        QVERIFY(!BoxOf(window, "txtLngStart", 1));
+    }
+
+    // The tests share one width: only the first test to reach a column widens for it.
+    void shouldShareOneWidthAcrossTests()
+    {
+        frmTembrel window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SetOuterWidthTwips(&window, 7725);
+        for (std::int16_t column = 1; column <= 5; ++column)
+            for (TestKind test : {TestKind::Lng, TestKind::Int, TestKind::Var})
+                window.PrepareColumn(test, column);
+        QCOMPARE(OuterWidthTwips(&window), 7725.f + 3120.f);
+    }
+
+    // A failure while the window exists shows a message box, then ends the program.
+    void shouldShowAFailureBeforeEnding()
+    {
+        int pipeEnds[2];
+        QVERIFY(pipe(pipeEnds) == 0);
+        pid_t child = fork();
+        if (child == 0) {
+            dup2(pipeEnds[1], STDERR_FILENO);
+            frmTembrel window;
+            window.show();
+            QTimer::singleShot(0, [] {
+                QTimer* closer = new QTimer;
+                QObject::connect(closer, &QTimer::timeout, [] {
+                    for (QWidget* widget : QApplication::topLevelWidgets())
+                        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                            std::fprintf(stderr, "message box: %s|%s\n", qPrintable(box->windowTitle()),
+                                         qPrintable(box->text()));
+                            box->accept();
+                        }
+                });
+                closer->start(10);
+                RaiseOverflow();
+            });
+            QApplication::exec();
+            _exit(0);
+        }
+        close(pipeEnds[1]);
+        QByteArray errors;
+        char buffer[256];
+        for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            errors.append(buffer, got);
+        int status = 0;
+        waitpid(child, &status, 0);
+        QVERIFY(WIFEXITED(status));
+        QVERIFY(WEXITSTATUS(status) != 0);
+        QCOMPARE(errors, QByteArray("tembrel: Overflow\nmessage box: Integer versus Variant Tembrel|Overflow\n"));
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
