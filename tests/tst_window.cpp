@@ -427,6 +427,52 @@ private slots:
         QCOMPARE(OuterWidthTwips(&window), 7725.f + 3120.f);
     }
 
+    // Every way of closing ends the process at once with status 0, from inside a running
+    // workload's pump: the interrupted run never continues.
+    void shouldEndAtOnceFromInsideARun_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("Esc") << 0;
+        QTest::newRow("click on End") << 1;
+        QTest::newRow("close asked for by the window system") << 2;
+    }
+
+    void shouldEndAtOnceFromInsideARun()
+    {
+        QFETCH(int, way);
+        int pipeEnds[2];
+        QVERIFY(pipe(pipeEnds) == 0);
+        pid_t child = fork();
+        if (child == 0) {
+            dup2(pipeEnds[1], STDERR_FILENO);
+            static frmTembrel* window = new frmTembrel;
+            window->show();
+            if (way == 0)
+                QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            else if (way == 1)
+                QueueClick(Button(*window, "cmdStop"));
+            else
+                QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
+            RunTest(window->runs, TestKind::Var, [](const ProgressSink&, const PumpEvents& pump) {
+                std::fprintf(stderr, "workload started\n");
+                pump();
+                std::fprintf(stderr, "interrupted run continued\n");
+            });
+            std::fprintf(stderr, "run finished\n");
+            _exit(3);
+        }
+        close(pipeEnds[1]);
+        QByteArray errors;
+        char buffer[256];
+        for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            errors.append(buffer, got);
+        int status = 0;
+        waitpid(child, &status, 0);
+        QCOMPARE(errors, QByteArray("workload started\n"));
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
     // A failure while the window exists shows a message box, then ends the program.
     void shouldShowAFailureBeforeEnding()
     {
