@@ -1,8 +1,6 @@
 #include <QtTest>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "childprocess.h"
 #include "variant.h"
 
 Q_DECLARE_METATYPE(Variant)
@@ -17,30 +15,6 @@ static Variant WithType(std::uint16_t typeCode)
     Variant value{};
     value.vt = static_cast<VariantType>(typeCode);
     return value;
-}
-
-// Runs `action` in a child process; returns its exit status and what it wrote to stderr.
-static std::pair<int, QByteArray> RunInChild(void (*action)())
-{
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        qFatal("pipe");
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeEnds[1], STDERR_FILENO);
-        close(pipeEnds[0]);
-        action();
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    QByteArray output;
-    char buffer[256];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, got);
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
 using Action = void (*)();

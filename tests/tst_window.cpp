@@ -5,12 +5,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <clocale>
 #include <cstring>
 
+#include "childprocess.h"
 #include "failure.h"
 #include "frmtembrel.h"
 #include "modtime.h"
@@ -40,6 +38,13 @@ QLineEdit* BoxOf(const frmTembrel& window, const char* family, int index)
 QLineEdit* BoxOf(const frmTembrel& window, TestKind test, BoxRole role, int index)
 {
     return BoxOf(window, Tests[int(test)].boxFamily[int(role)], index);
+}
+
+// Shows the window and waits until it is active, as a user would find it.
+bool Shown(frmTembrel& window)
+{
+    window.show();
+    return QTest::qWaitForWindowActive(&window);
 }
 
 QString FocusName()
@@ -128,8 +133,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(bool, visible);
         frmTembrel window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Shown(window));
         QWidget* control = window.findChild<QWidget*>(name);
         QVERIFY(control);
         QCOMPARE(LeftTwips(control), left);
@@ -143,8 +147,7 @@ private slots:
     void shouldOpenAsAFreshWindow()
     {
         frmTembrel window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(Shown(window));
         QCOMPARE(window.windowTitle(), QString("Integer versus Variant Tembrel"));
         QCOMPARE(WidthTwips(&window), 7605.f);
         QCOMPARE(HeightTwips(&window), 5550.f);
@@ -202,8 +205,7 @@ private slots:
         QFETCH(bool, afterRunAll);
         QFETCH(QStringList, order);
         frmTembrel window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(Shown(window));
         if (afterRunAll) {
             RunTest(window.runs, TestKind::Lng, QuickWorkload);
             RunTest(window.runs, TestKind::Int, QuickWorkload);
@@ -224,8 +226,7 @@ private slots:
     void shouldShowAndWriteInRunOrder()
     {
         frmTembrel window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(Shown(window));
         QStringList log;
         for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse}) {
             QLineEdit* box = BoxOf(window, TestKind::Int, role, 0);
@@ -268,8 +269,7 @@ private slots:
     void shouldFillSixColumnsThenRefuse()
     {
         frmTembrel window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(Shown(window));
         QPushButton* cmdLong = Button(window, "cmdLong");
         for (int run = 0; run < 6; ++run) {
             QTest::mouseClick(cmdLong, Qt::LeftButton);
@@ -296,8 +296,7 @@ private slots:
     void shouldRunAllThreeInOrder()
     {
         frmTembrel window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(Shown(window));
         FinishLog log;
         log.Watch(window);
         QTest::keyClick(&window, Qt::Key_Return);
@@ -311,8 +310,7 @@ private slots:
     void shouldSkipATestThatHadItsSixRuns()
     {
         frmTembrel window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(Shown(window));
         for (int run = 0; run < 6; ++run)
             RunTest(window.runs, TestKind::Lng, QuickWorkload);
         FinishLog log;
@@ -327,8 +325,7 @@ private slots:
     void shouldNestRunAllInsideARunningTest()
     {
         frmTembrel window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(Shown(window));
         QPushButton* cmdRunALL3 = Button(window, "cmdRunALL3");
         QueueClick(cmdRunALL3);
         QueueClick(cmdRunALL3);
@@ -380,8 +377,7 @@ private slots:
         QFETCH(float, outerWidth);
         QFETCH(QList<float>, widthAfterColumn);
         frmTembrel window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Shown(window));
         SetOuterWidthTwips(&window, outerWidth);
         QList<float> widths;
         for (std::int16_t column = 1; column <= 5; ++column) {
@@ -394,8 +390,7 @@ private slots:
     void shouldPlaceANewColumnHidden()
     {
         frmTembrel window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Shown(window));
         const float lefts[] = {1440, 3000, 4560, 6120, 7680, 9240};
         for (std::int16_t column = 1; column <= 5; ++column) {
             window.PrepareColumn(TestKind::Int, column);
@@ -418,8 +413,7 @@ private slots:
     void shouldShareOneWidthAcrossTests()
     {
         frmTembrel window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Shown(window));
         SetOuterWidthTwips(&window, 7725);
         for (std::int16_t column = 1; column <= 5; ++column)
             for (TestKind test : {TestKind::Lng, TestKind::Int, TestKind::Var})
@@ -440,11 +434,7 @@ private slots:
     void shouldEndAtOnceFromInsideARun()
     {
         QFETCH(int, way);
-        int pipeEnds[2];
-        QVERIFY(pipe(pipeEnds) == 0);
-        pid_t child = fork();
-        if (child == 0) {
-            dup2(pipeEnds[1], STDERR_FILENO);
+        auto [status, errors] = RunInChild([way] {
             static frmTembrel* window = new frmTembrel;
             window->show();
             if (way == 0)
@@ -460,27 +450,15 @@ private slots:
             });
             std::fprintf(stderr, "run finished\n");
             _exit(3);
-        }
-        close(pipeEnds[1]);
-        QByteArray errors;
-        char buffer[256];
-        for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-            errors.append(buffer, got);
-        int status = 0;
-        waitpid(child, &status, 0);
+        });
         QCOMPARE(errors, QByteArray("workload started\n"));
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(status, 0);
     }
 
     // A failure while the window exists shows a message box, then ends the program.
     void shouldShowAFailureBeforeEnding()
     {
-        int pipeEnds[2];
-        QVERIFY(pipe(pipeEnds) == 0);
-        pid_t child = fork();
-        if (child == 0) {
-            dup2(pipeEnds[1], STDERR_FILENO);
+        auto [status, errors] = RunInChild([] {
             frmTembrel window;
             window.show();
             QTimer::singleShot(0, [] {
@@ -497,18 +475,9 @@ private slots:
                 RaiseOverflow();
             });
             QApplication::exec();
-            _exit(0);
-        }
-        close(pipeEnds[1]);
-        QByteArray errors;
-        char buffer[256];
-        for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-            errors.append(buffer, got);
-        int status = 0;
-        waitpid(child, &status, 0);
-        QVERIFY(WIFEXITED(status));
-        QVERIFY(WEXITSTATUS(status) != 0);
+        });
         QCOMPARE(errors, QByteArray("tembrel: Overflow\nmessage box: Integer versus Variant Tembrel|Overflow\n"));
+        QVERIFY(status > 0);
     }
 };
 
