@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,13 +36,23 @@ static_assert(offsetof(Variant, vt) == 0);
 static_assert(offsetof(Variant, reserved1) == 2);
 static_assert(offsetof(Variant, iVal) == 8);
 
+// The value area's first two bytes are the low half of its 8-byte word.
+static_assert(std::endian::native == std::endian::little);
+
 inline bool IsI2(const Variant& value) { return value.vt == VT_I2; }
-inline std::int16_t I2Of(const Variant& value) { return value.iVal; }
+// Read as the low half of the whole value area: a temporary's value area arrives in one
+// register, and GCC then adds the other operand from memory straight into that register
+// (read as iVal, it first copies the other operand into a register of its own). GCC
+// defines reading a union member other than the one last written.
+inline std::int16_t I2Of(const Variant& value) { return static_cast<std::int16_t>(value.valueArea); }
+// The value area written as one zero-extended word: from `Variant value{}` and a store to
+// iVal, GCC builds the result in a spare register and then moves it.
 inline Variant MakeI2(std::int16_t number)
 {
-    Variant value{};
+    Variant value;
     value.vt = VT_I2;
-    value.iVal = number;
+    value.reserved1 = value.reserved2 = value.reserved3 = 0;
+    value.valueArea = static_cast<std::uint16_t>(number);
     return value;
 }
 
