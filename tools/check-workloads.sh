@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the optimised binary really does the measured work:
 #  1. the integer workloads cost 6 to 6.5 instructions per addition (bound test, and two
-#     additions each with its overflow test), counted by callgrind;
+#     additions each with its overflow test), and the Variants workload at most 40,
+#     counted by callgrind;
 #  2. the Short Integer workload adds in 16-bit instructions, each followed by an
 #     overflow branch;
 #  3. one Variants call makes exactly the operation calls that its algorithm gives.
@@ -28,8 +29,12 @@ per_addition() { # workload -> instructions per inner iteration, from 0 and 2 ca
 for workload in long short variant; do
     figure=$(per_addition "$workload")
     echo "$workload: $figure instructions per inner iteration"
-    if [ "$workload" != variant ] && ! awk -v f="$figure" 'BEGIN { exit !(f >= 6.0 && f <= 6.5) }'; then
-        echo "FAIL: $workload workload is outside 6.0 to 6.5 instructions per inner iteration"
+    # Integer loops: a bound test and two overflow-tested additions, nothing more.
+    # Variants: the constant 1, VariantAdd, VariantMove and VariantLoopNext with their
+    # dispatch, at most 40 (the rest is the per-pass work spread over the iterations).
+    if [ "$workload" = variant ]; then low=0; high=40.05; else low=6.0; high=6.5; fi
+    if ! awk -v f="$figure" -v low="$low" -v high="$high" 'BEGIN { exit !(f >= low && f <= high) }'; then
+        echo "FAIL: $workload workload is outside $low to $high instructions per inner iteration"
         failed=1
     fi
 done
