@@ -19,7 +19,7 @@ SystemTimeFunction BindSystemTime()
 #include <cstring>
 #include <ctime>
 
-static std::uint32_t MonotonicSystemTime(void* record, std::uint32_t recordSize)
+static std::uint32_t SYSTEM_TIME_CALL MonotonicSystemTime(void* record, std::uint32_t recordSize)
 {
     std::uint32_t format;
     if (recordSize < 8)

@@ -33,10 +33,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
     bool operator==(const Rgb&) const = default;
@@ -56,7 +52,7 @@ constexpr int kTransparent = -2;
 
 [[noreturn]] void fail(const std::string& where, const std::string& message)
 {
-    throw Failure(where + ": " + message);
+    throw std::runtime_error(where + ": " + message);
 }
 
 std::string at(const std::string& path, int line)

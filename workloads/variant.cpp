@@ -106,8 +106,8 @@ static void Assign(Variant& destination, const Variant& source)
                                              Variant end, Variant step)
 {
     Assign(counter, start);
-    state.end = end;
-    state.step = step;
+    Assign(state.end, end);
+    Assign(state.step, step);
     if (IsI2(counter) && IsI2(end) && IsI2(step)) [[likely]] {
         CheckStep(I2Of(step));
         return LoopGoesOn(I2Of(counter), I2Of(end));

@@ -104,6 +104,14 @@ void SetOuterWidthTwips(QWidget* window, float width)
     window->resize(clientWidth, window->height());
 }
 
+void StartFamily(BoxFamily& family, QLineEdit* first)
+{
+    if (!first)
+        ReportFailure("a box family has no element 0");
+    first->setProperty(indexProperty, 0);
+    family.elements[0] = first;
+}
+
 QLineEdit* AddFamilyElement(BoxFamily& family, int index)
 {
     QLineEdit* first = family.elements[0];
@@ -127,7 +135,7 @@ QLineEdit* AddFamilyElement(BoxFamily& family, int index)
 QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int index)
 {
     for (QLineEdit* box : window->findChildren<QLineEdit*>(name, Qt::FindDirectChildrenOnly))
-        if (box->property(indexProperty).toInt() == index)
+        if (QVariant held = box->property(indexProperty); held.isValid() && held.toInt() == index)
             return box;
     return nullptr;
 }
@@ -143,13 +151,20 @@ void EndProgramNow(int status)
     std::_Exit(status);
 }
 
-// Qt ends with an abort and several lines when it finds no display; we say it in one line.
-static void QuietUntilStarted(QtMsgType type, const QMessageLogContext&, const QString&)
+// Qt ends with an abort and several lines when it cannot start; we say why in one line.
+static QByteArray firstStartMessage;
+
+static void QuietUntilStarted(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    if (type == QtFatalMsg) {
-        std::fprintf(stderr, "tembrel: no display to open the window on (is DISPLAY set?)\n");
-        EndProgramNow(1);
-    }
+    if (firstStartMessage.isEmpty())
+        firstStartMessage = message.section('\n', 0, 0).toLocal8Bit();
+    if (type != QtFatalMsg)
+        return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        std::fprintf(stderr, "tembrel: no display to open the window on (DISPLAY is not set)\n");
+    else
+        std::fprintf(stderr, "tembrel: the window cannot be opened: %s\n", firstStartMessage.constData());
+    EndProgramNow(1);
 }
 
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv)

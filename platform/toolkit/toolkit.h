@@ -28,6 +28,8 @@ inline constexpr int FamilySize = 6;
 struct BoxFamily {
     QLineEdit* elements[FamilySize] = {};
 };
+// Makes `first` element 0 of the family; it must be laid out already.
+void StartFamily(BoxFamily& family, QLineEdit* first);
 QLineEdit* AddFamilyElement(BoxFamily& family, int index);
 // Element `index` of the family called `name` in `window`, or null.
 QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int index);
