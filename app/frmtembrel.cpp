@@ -77,7 +77,7 @@ frmTembrel::frmTembrel(QWidget* parent)
     cmdStop = findChild<QPushButton*>("cmdStop");
     for (const TestRow& test : Tests)
         for (int role = 0; role < RoleCount; ++role)
-            boxes[static_cast<int>(test.test)][role].elements[0] = findChild<QLineEdit*>(test.boxFamily[role]);
+            StartFamily(boxes[static_cast<int>(test.test)][role], findChild<QLineEdit*>(test.boxFamily[role]));
 
     cmdRunALL3->setDefault(true);
     connect(cmdRunALL3, &QPushButton::clicked, this, &frmTembrel::cmdRunALL3Clicked);
@@ -87,13 +87,13 @@ frmTembrel::frmTembrel(QWidget* parent)
     connect(cmdStop, &QPushButton::clicked, this, &frmTembrel::cmdStopClicked);
     cmdRunALL3->setFocus();
 
-    runs.prepareColumn = [this](TestKind test, std::int16_t column) { PrepareColumn(test, column); };
-    runs.setBoxText = [this](TestKind test, BoxRole role, std::int16_t column, const std::string& text) {
+    runs.PrepareColumn = [this](TestKind test, std::int16_t column) { PrepareColumn(test, column); };
+    runs.SetBoxText = [this](TestKind test, BoxRole role, std::int16_t column, const std::string& text) {
         Box(test, role, column)->setText(QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
     };
-    runs.showBox = [this](TestKind test, BoxRole role, std::int16_t column) { Box(test, role, column)->show(); };
-    runs.focusEnd = [this] { cmdStop->setFocus(); };
-    runs.pump = PumpWindowEvents;
+    runs.ShowBox = [this](TestKind test, BoxRole role, std::int16_t column) { Box(test, role, column)->show(); };
+    runs.FocusEnd = [this] { cmdStop->setFocus(); };
+    runs.Pump = PumpWindowEvents;
 
     ShowFailuresInMessageBox(Caption);
 }

@@ -16,25 +16,25 @@ void RunTest(RunWindow& window, TestKind test, Workload workload)
     runs = AddChecked(column, std::int16_t(1)); // taken before anything else, so a run
                                                 // started meanwhile gets the next column
     if (column > 0)
-        window.prepareColumn(test, column);
+        window.PrepareColumn(test, column);
 
     // Each run keeps its own mark: one started inside this run's pump marks the stopwatch
     // again, and this run's figure must still be its own duration.
     const std::int32_t mark = modTime::MarkStart();
     const double start = TimeOfDayNow();
-    window.setBoxText(test, BoxRole::Start, column, DateText(start));
-    window.showBox(test, BoxRole::Start, column);
-    window.showBox(test, BoxRole::Elapse, column);
-    workload([&](const std::string& text) { window.setBoxText(test, BoxRole::Elapse, column, text); },
-             window.pump);
-    window.showBox(test, BoxRole::Stop, column);
+    window.SetBoxText(test, BoxRole::Start, column, DateText(start));
+    window.ShowBox(test, BoxRole::Start, column);
+    window.ShowBox(test, BoxRole::Elapse, column);
+    workload([&](const std::string& text) { window.SetBoxText(test, BoxRole::Elapse, column, text); },
+             window.Pump);
+    window.ShowBox(test, BoxRole::Stop, column);
     ShowStopAndElapsed(window, test, column, mark);
-    window.focusEnd();
+    window.FocusEnd();
 }
 
 void ShowStopAndElapsed(RunWindow& window, TestKind test, std::int16_t column, std::int32_t mark)
 {
     const double stop = TimeOfDayNow();
-    window.setBoxText(test, BoxRole::Stop, column, DateText(stop));
-    window.setBoxText(test, BoxRole::Elapse, column, ElapsedText(modTime::ElapsedSeconds(mark)));
+    window.SetBoxText(test, BoxRole::Stop, column, DateText(stop));
+    window.SetBoxText(test, BoxRole::Elapse, column, ElapsedText(modTime::ElapsedSeconds(mark)));
 }

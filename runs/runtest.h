@@ -21,11 +21,11 @@ struct RunWindow {
     std::int16_t LngRuns = 0;
     std::int16_t IntRuns = 0;
     std::int16_t VarRuns = 0;
-    std::function<void(TestKind test, std::int16_t column)> prepareColumn;
-    std::function<void(TestKind test, BoxRole role, std::int16_t column, const std::string& text)> setBoxText;
-    std::function<void(TestKind test, BoxRole role, std::int16_t column)> showBox;
-    std::function<void()> focusEnd;
-    PumpEvents pump;
+    std::function<void(TestKind test, std::int16_t column)> PrepareColumn;
+    std::function<void(TestKind test, BoxRole role, std::int16_t column, const std::string& text)> SetBoxText;
+    std::function<void(TestKind test, BoxRole role, std::int16_t column)> ShowBox;
+    std::function<void()> FocusEnd;
+    PumpEvents Pump;
 };
 
 // Each test's run counter and the names of its box families, by TestKind.

@@ -10,7 +10,7 @@ static bool countWrites = true;
 static std::uint32_t lastSize = 0;
 static unsigned char lastRecord[24];
 
-static std::uint32_t ControlledCount(void* record, std::uint32_t recordSize)
+static std::uint32_t SYSTEM_TIME_CALL ControlledCount(void* record, std::uint32_t recordSize)
 {
     lastSize = recordSize;
     std::memcpy(lastRecord, record, sizeof lastRecord);

@@ -15,7 +15,7 @@ namespace {
 std::uint32_t countNow = 0;
 QStringList runLog;
 
-std::uint32_t ControlledCount(void* record, std::uint32_t)
+std::uint32_t SYSTEM_TIME_CALL ControlledCount(void* record, std::uint32_t)
 {
     std::memcpy(static_cast<char*>(record) + 4, &countNow, sizeof countNow);
     runLog << QString("count %1").arg(countNow);
@@ -30,21 +30,21 @@ const char* RoleName(BoxRole role)
 RunWindow RecordingWindow()
 {
     RunWindow window;
-    window.prepareColumn = [](TestKind, std::int16_t column) {
+    window.PrepareColumn = [](TestKind, std::int16_t column) {
         runLog << QString("prepare %1").arg(column);
         countNow += 5000; // not to be timed
     };
-    window.setBoxText = [](TestKind, BoxRole role, std::int16_t column, const std::string& text) {
+    window.SetBoxText = [](TestKind, BoxRole role, std::int16_t column, const std::string& text) {
         QString shown = QString::fromStdString(text);
         if (role != BoxRole::Elapse)
             shown = shown.count(':') == 2 ? "(time)" : shown;
         runLog << QString("text %1 %2 %3").arg(RoleName(role)).arg(column).arg(shown);
     };
-    window.showBox = [](TestKind, BoxRole role, std::int16_t column) {
+    window.ShowBox = [](TestKind, BoxRole role, std::int16_t column) {
         runLog << QString("show %1 %2").arg(RoleName(role)).arg(column);
     };
-    window.focusEnd = [] { runLog << "focus End"; };
-    window.pump = [] { runLog << "pump"; };
+    window.FocusEnd = [] { runLog << "focus End"; };
+    window.Pump = [] { runLog << "pump"; };
     return window;
 }
 

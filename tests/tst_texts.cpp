@@ -54,6 +54,8 @@ private slots:
         QTest::newRow("a hair under a whole second") << QByteArray("C") << (13 * 3600 + 5 - 1e-6) / 86400.0 << "13:00:05";
         QTest::newRow("rounded down") << QByteArray("C") << (13 * 3600 + 5.4) / 86400.0 << "13:00:05";
         QTest::newRow("German format") << QByteArray("de_DE.UTF-8") << (23 * 3600 + 59 * 60 + 58) / 86400.0 << "23:59:58";
+        QTest::newRow("US format, afternoon") << QByteArray("en_US.UTF-8") << (23 * 3600 + 59 * 60 + 58) / 86400.0 << "11:59:58 PM";
+        QTest::newRow("US format, morning") << QByteArray("en_US.UTF-8") << (9 * 3600 + 5) / 86400.0 << "09:00:05 AM";
     }
 
     void shouldShowTheTimeOfDay()

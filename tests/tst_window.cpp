@@ -64,8 +64,8 @@ struct FinishLog {
     QStringList finished;
     void Watch(frmTembrel& window)
     {
-        auto write = window.runs.setBoxText;
-        window.runs.setBoxText = [this, write](TestKind test, BoxRole role, std::int16_t column, const std::string& text) {
+        auto write = window.runs.SetBoxText;
+        window.runs.SetBoxText = [this, write](TestKind test, BoxRole role, std::int16_t column, const std::string& text) {
             write(test, role, column, text);
             const char* tags[] = {"Lng", "Int", "Var"};
             if (role == BoxRole::Elapse && text.ends_with(" seconds"))
@@ -76,7 +76,7 @@ struct FinishLog {
 
 // A controlled millisecond count for the tests that check elapsed figures.
 std::uint32_t countNow = 0;
-std::uint32_t ControlledCount(void* record, std::uint32_t)
+std::uint32_t SYSTEM_TIME_CALL ControlledCount(void* record, std::uint32_t)
 {
     std::memcpy(static_cast<char*>(record) + 4, &countNow, sizeof countNow);
     return 0;
@@ -151,6 +151,8 @@ private slots:
         QCOMPARE(window.windowTitle(), QString("Integer versus Variant Tembrel"));
         QCOMPARE(WidthTwips(&window), 7605.f);
         QCOMPARE(HeightTwips(&window), 5550.f);
+        const int framePixels = window.frameGeometry().width() - window.width();
+        QCOMPARE(OuterWidthTwips(&window), 7605.f + 15.f * framePixels);
         QVERIFY(!window.windowIcon().isNull());
         QVERIFY(Button(window, "cmdRunALL3")->isDefault());
         QCOMPARE(FocusName(), QString("cmdRunALL3"));
@@ -266,6 +268,29 @@ private slots:
         QCOMPARE(window.runs.IntRuns, 1);
     }
 
+    void shouldRunTheTestOfEachAccessKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("finished");
+        QTest::newRow("Alt+L") << int(Qt::Key_L) << QStringList{"Lng 0"};
+        QTest::newRow("Alt+S") << int(Qt::Key_S) << QStringList{"Int 0"};
+        QTest::newRow("Alt+V") << int(Qt::Key_V) << QStringList{"Var 0"};
+        QTest::newRow("Alt+R") << int(Qt::Key_R) << QStringList{"Lng 0", "Int 0", "Var 0"};
+    }
+
+    void shouldRunTheTestOfEachAccessKey()
+    {
+        QFETCH(int, key);
+        QFETCH(QStringList, finished);
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        FinishLog log;
+        log.Watch(window);
+        QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(log.finished, finished);
+        QCOMPARE(FocusName(), QString("cmdStop"));
+    }
+
     void shouldFillSixColumnsThenRefuse()
     {
         frmTembrel window;
@@ -320,6 +345,24 @@ private slots:
         QCOMPARE(window.runs.LngRuns, 6);
     }
 
+    // With every test at its six runs, "Run ALL 3" does nothing at all, not even move
+    // the focus to "End".
+    void shouldDoNothingWhenEveryTestHadItsRuns()
+    {
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        for (TestKind test : {TestKind::Lng, TestKind::Int, TestKind::Var})
+            for (int run = 0; run < 6; ++run)
+                RunTest(window.runs, test, QuickWorkload);
+        FinishLog log;
+        log.Watch(window);
+        Button(window, "cmdShort")->setFocus();
+        Button(window, "cmdRunALL3")->click();
+        QCOMPARE(log.finished, QStringList{});
+        QCOMPARE(FocusName(), QString("cmdShort"));
+        QCOMPARE(window.findChildren<QLineEdit*>().size(), 54);
+    }
+
     // A second "Run ALL 3", waiting in the queue, is delivered by the first Long run's
     // pump: its three runs go in nested, then the interrupted sequence finishes.
     void shouldNestRunAllInsideARunningTest()
@@ -356,8 +399,8 @@ private slots:
         QCOMPARE(BoxOf(window, "txtLngElapse", 0)->text(), QString("1.110 seconds"));
     }
 
-    // The outer width decides alone: a window of client width 7605 + F (the offscreen
-    // platform reports no frame) stands for a window with a frame of F.
+    // The outer width decides alone: a window whose outer width is set to 7605 + F
+    // stands for a window with a frame of F.
     void shouldWidenAtColumn_data()
     {
         QTest::addColumn<float>("outerWidth");
@@ -429,6 +472,7 @@ private slots:
         QTest::newRow("Esc") << 0;
         QTest::newRow("click on End") << 1;
         QTest::newRow("close asked for by the window system") << 2;
+        QTest::newRow("Alt+E") << 3;
     }
 
     void shouldEndAtOnceFromInsideARun()
@@ -436,16 +480,22 @@ private slots:
         QFETCH(int, way);
         auto [status, errors] = RunInChild([way] {
             static frmTembrel* window = new frmTembrel;
-            window->show();
+            if (!Shown(*window))
+                std::fprintf(stderr, "window not active\n");
             if (way == 0)
                 QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             else if (way == 1)
                 QueueClick(Button(*window, "cmdStop"));
-            else
+            else if (way == 2)
                 QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
+            else // an access key clicks its button a moment later, as a user would see it
+                QTimer::singleShot(0, window, [] { QTest::keyClick(window, Qt::Key_E, Qt::AltModifier); });
             RunTest(window->runs, TestKind::Var, [](const ProgressSink&, const PumpEvents& pump) {
                 std::fprintf(stderr, "workload started\n");
-                pump();
+                for (int pass = 0; pass < 200; ++pass) { // as long as a real run pumps
+                    pump();
+                    QTest::qSleep(10);
+                }
                 std::fprintf(stderr, "interrupted run continued\n");
             });
             std::fprintf(stderr, "run finished\n");

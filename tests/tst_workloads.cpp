@@ -12,10 +12,10 @@ using Log = std::vector<std::string>;
 
 // The log that every workload must leave: 200 pumps, and after the pump of every tenth
 // pass that pass's number.
-static Log ExpectedLog(int firstPass)
+static Log ExpectedLog()
 {
     Log log;
-    for (int pass = firstPass; pass <= 200; ++pass) {
+    for (int pass = 1; pass <= 200; ++pass) {
         log.push_back("pump");
         if (pass % 10 == 0)
             log.push_back(std::to_string(pass));
@@ -42,7 +42,7 @@ private slots:
             Log log;
             workload([&](const std::string& text) { log.push_back(text); },
                      [&] { log.push_back("pump"); });
-            QCOMPARE(log, ExpectedLog(1));
+            QCOMPARE(log, ExpectedLog());
         }
     }
 
@@ -62,8 +62,8 @@ private slots:
                          workload([&](const std::string& text) { nested.push_back(text); },
                                   [&] { nested.push_back("pump"); });
                  });
-        QCOMPARE(outer, ExpectedLog(1));
-        QCOMPARE(nested, ExpectedLog(1));
+        QCOMPARE(outer, ExpectedLog());
+        QCOMPARE(nested, ExpectedLog());
     }
 };
 

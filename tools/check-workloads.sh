@@ -14,25 +14,35 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 
 instructions() { # workload calls -> total instructions of that run
-    valgrind --tool=callgrind --callgrind-out-file="$work/count" "$bench" --workload="$1" --calls="$2" \
-        >/dev/null 2>"$work/log"
-    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log"
+    if ! valgrind --tool=callgrind --callgrind-out-file="$work/count" --error-exitcode=99 \
+        "$bench" --workload="$1" --calls="$2" >"$work/out" 2>"$work/log"; then
+        echo "FAIL: $bench --workload=$1 --calls=$2 did not run under callgrind:" >&2
+        cat "$work/log" >&2
+        return 1
+    fi
+    if [ "$(grep -c ' seconds$' "$work/out")" -ne "$2" ]; then
+        echo "FAIL: $bench --workload=$1 --calls=$2 did not report $2 calls" >&2
+        return 1
+    fi
+    sed -n 's/.*Collected : \([0-9][0-9]*\).*/\1/p' "$work/log" | grep . || {
+        echo "FAIL: callgrind reported no instruction count" >&2
+        return 1
+    }
 }
 
 per_addition() { # workload -> instructions per inner iteration, from 0 and 2 calls
     local none two
-    none=$(instructions "$1" 0)
-    two=$(instructions "$1" 2)
+    none=$(instructions "$1" 0) && two=$(instructions "$1" 2) || return 1
     awk -v a="$none" -v b="$two" 'BEGIN { printf "%.3f", (b - a) / 12800000 }'
 }
 
 for workload in long short variant; do
-    figure=$(per_addition "$workload")
+    figure=$(per_addition "$workload") || exit 1
     echo "$workload: $figure instructions per inner iteration"
     # Integer loops: a bound test and two overflow-tested additions, nothing more.
     # Variants: the constant 1, VariantAdd, VariantMove and VariantLoopNext with their
-    # dispatch, at most 40 (the rest is the per-pass work spread over the iterations).
-    if [ "$workload" = variant ]; then low=0; high=40.05; else low=6.0; high=6.5; fi
+    # dispatch, at most 40; the per-pass work adds about 0.005 spread over the iterations.
+    if [ "$workload" = variant ]; then low=30; high=40.01; else low=6.0; high=6.5; fi
     if ! awk -v f="$figure" -v low="$low" -v high="$high" 'BEGIN { exit !(f >= low && f <= high) }'; then
         echo "FAIL: $workload workload is outside $low to $high instructions per inner iteration"
         failed=1
@@ -70,7 +80,11 @@ fi
 
 # Calls of each operation made by one Variants call.
 valgrind --tool=callgrind --compress-strings=no --compress-pos=no --callgrind-out-file="$work/calls" \
-    "$bench" --workload=variant --calls=1 >/dev/null 2>"$work/log"
+    --error-exitcode=99 "$bench" --workload=variant --calls=1 >/dev/null 2>"$work/log" || {
+    echo "FAIL: the Variants call did not run under callgrind:"
+    cat "$work/log"
+    exit 1
+}
 awk '
     /^fn=/ { caller = substr($0, 4) }
     /^cfn=/ { callee = substr($0, 5); sub(/[[(].*/, "", callee) }

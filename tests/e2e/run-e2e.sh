@@ -267,10 +267,13 @@ stop_app
 
 # ---- Esc while a run is under way
 
-# A mouse click on "&Variants" starts the run as the button is released, so the Escape
-# that follows waits in the queue until the run's own pump delivers it.
+# The program is stopped while the click on "&Variants" and the Escape are sent, so both
+# wait in its queue: the click starts the run as the button is released, and only the
+# run's own pump can deliver the Escape.
 if start_app escape-variants; then
+    kill -STOP "$app_pid"
     x xdotool mousemove --window "$win" 48 48 click 1 key Escape
+    kill -CONT "$app_pid"
     wait_exit 5
     check "$([ "$exit_status" = 0 ]; echo $?)" "Esc in the middle of a Variants run ends the program with status 0" \
         "exit status: $exit_status"
@@ -279,9 +282,12 @@ else
 fi
 stop_app
 
-# Enter clicks "&Run ALL 3" at once, so this Escape arrives while the runs pump events.
+# Enter clicks "&Run ALL 3" at once; sent while the program is stopped, the Escape can
+# only be delivered by the Long Integer run's pump.
 if start_app escape-run-all; then
+    kill -STOP "$app_pid"
     x xdotool key Return Escape
+    kill -CONT "$app_pid"
     wait_exit 5
     check "$([ "$exit_status" = 0 ]; echo $?)" "Esc while Run ALL 3 runs ends the program with status 0" \
         "exit status: $exit_status"
