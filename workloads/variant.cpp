@@ -44,7 +44,7 @@ static bool LoopGoesOn(std::int16_t counter, std::int16_t end)
 {
     switch (value.vt) {
     case VT_I2:
-        return value.iVal;
+        return I2Of(value);
     case VT_EMPTY:
         return 0;
     }
@@ -56,19 +56,17 @@ static bool HoldsNothingToFree(const Variant& value)
     return value.vt == VT_I2 || value.vt == VT_EMPTY;
 }
 
-[[gnu::noipa]] void VariantRelease(Variant& value)
-{
-    if (!HoldsNothingToFree(value)) [[unlikely]]
-        TypeMismatch();
-    value = Variant{};
-}
-
 // Releases the destination's content, then copies the source into it.
 static void Assign(Variant& destination, const Variant& source)
 {
     if (!HoldsNothingToFree(destination)) [[unlikely]]
         TypeMismatch();
     destination = source;
+}
+
+[[gnu::noipa]] void VariantRelease(Variant& value)
+{
+    Assign(value, Variant{});
 }
 
 [[gnu::noipa]] void VariantMove(Variant& destination, Variant source)
