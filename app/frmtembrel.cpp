@@ -89,10 +89,13 @@ frmTembrel::frmTembrel(QWidget* parent)
 
     runs.PrepareColumn = [this](TestKind test, std::int16_t column) { PrepareColumn(test, column); };
     runs.SetBoxText = [this](TestKind test, BoxRole role, std::int16_t column, const std::string& text) {
-        Box(test, role, column)->setText(QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
+        ::SetBoxText(Box(test, role, column), QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
     };
-    runs.ShowBox = [this](TestKind test, BoxRole role, std::int16_t column) { Box(test, role, column)->show(); };
-    runs.FocusEnd = [this] { cmdStop->setFocus(); };
+    runs.ShowBox = [this](TestKind test, BoxRole role, std::int16_t column) { ::ShowBox(Box(test, role, column)); };
+    runs.FocusEnd = [this] {
+        BringBoxesUpToDate(); // the run's last texts are on the screen before the focus moves
+        cmdStop->setFocus();
+    };
     runs.Pump = PumpWindowEvents;
 
     ShowFailuresInMessageBox(Caption);
@@ -112,8 +115,10 @@ void frmTembrel::PrepareColumn(TestKind test, std::int16_t column)
         SetLeftTwips(box, LeftTwips(box) + offset);
     }
     const float nextColumnLeft = LeftTwips(Box(test, BoxRole::Start, column)) + static_cast<float>(ColumnPitch);
-    if (nextColumnLeft > OuterWidthTwips(this))
+    if (nextColumnLeft > OuterWidthTwips(this)) {
         SetOuterWidthTwips(this, OuterWidthTwips(this) + static_cast<float>(ColumnPitch));
+        FinishWindowUpdates(this); // the widened window is repainted before the run is timed
+    }
 }
 
 QLineEdit* frmTembrel::Box(TestKind test, BoxRole role, std::int16_t column) const

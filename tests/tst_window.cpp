@@ -256,6 +256,8 @@ private slots:
             *probeLog << "workload";
             pump();
             progress("10");
+            QTest::qSleep(RepaintIntervalMs); // so that the next pump brings the text to its box
+            pump();
             countNow += 250;
         });
         const QStringList expected{
@@ -266,6 +268,35 @@ private slots:
         QCOMPARE(log, expected);
         QCOMPARE(FocusName(), QString("cmdStop"));
         QCOMPARE(window.runs.IntRuns, 1);
+    }
+
+    // While a run pumps, its progress texts reach the box with the next update of the
+    // screen, at most once an interval: a text overtaken before then never shows. The
+    // run's last texts are in their boxes when it returns.
+    void shouldBringProgressToTheBoxOncePerInterval()
+    {
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        modTime::CountSource = ControlledCount;
+        static QLineEdit* elapsed;
+        static QStringList seen;
+        elapsed = BoxOf(window, TestKind::Lng, BoxRole::Elapse, 0);
+        seen.clear();
+        RunTest(window.runs, TestKind::Lng, [](const ProgressSink& progress, const PumpEvents& pump) {
+            pump();
+            progress("10");
+            pump();
+            seen << elapsed->text();
+            progress("20");
+            QTest::qSleep(RepaintIntervalMs);
+            pump();
+            seen << elapsed->text();
+            progress("30");
+            pump();
+            seen << elapsed->text();
+        });
+        QCOMPARE(seen, (QStringList{"Elapsed:", "20", "20"}));
+        QCOMPARE(elapsed->text(), QString(".000 seconds"));
     }
 
     void shouldRunTheTestOfEachAccessKey_data()

@@ -1,13 +1,20 @@
 #include "toolkit.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QThread>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "failure.h"
 
@@ -140,9 +147,154 @@ QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int ind
     return nullptr;
 }
 
+// A run pumps every 20 µs to 200 µs, and a new progress text comes every tenth pump:
+// repainting it each time, and telling a screen reader each time, would cost more than
+// the counting it reports. So while the pumps of a run follow each other, texts and the
+// windows' repaint requests wait, and the screen is brought up to date once an interval
+// has passed or when the program next waits for events. The same watch counts
+// exposures, by which the window system confirms a new size.
+namespace {
+
+class EventWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+};
+
+struct WaitingText {
+    QPointer<QLineEdit> box;
+    QString text;
+};
+
+QPointer<EventWatch> eventWatch;
+bool pumpingInRun = false;     // from a pump until the program waits for events again
+bool updatingScreen = false;   // inside UpdateScreen, whose own repaint request goes through
+QElapsedTimer sinceUpdate;     // since the first pump, then since the screen was brought up to date
+QPointer<QObject> heldRepaint; // the window whose repaint request waits
+std::vector<WaitingText> waitingTexts;
+int exposures = 0;
+
+bool UpdateDue()
+{
+    return sinceUpdate.elapsed() >= RepaintIntervalMs;
+}
+
+void ApplyWaitingText(std::vector<WaitingText>::iterator waiting)
+{
+    if (QLineEdit* box = waiting->box)
+        box->setText(waiting->text);
+}
+
+std::vector<WaitingText>::iterator WaitingTextOf(QLineEdit* box)
+{
+    return std::find_if(waitingTexts.begin(), waitingTexts.end(),
+                        [box](const WaitingText& waiting) { return waiting.box == box; });
+}
+
+void UpdateScreen()
+{
+    updatingScreen = true;
+    QPointer<QObject> window = std::exchange(heldRepaint, nullptr);
+    for (auto waiting = waitingTexts.begin(); waiting != waitingTexts.end(); ++waiting) {
+        ApplyWaitingText(waiting);
+        if (!window && waiting->box)
+            window = waiting->box->window();
+    }
+    waitingTexts.clear();
+    if (window) {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window, &request);
+    }
+    sinceUpdate.start();
+    updatingScreen = false;
+}
+
+bool EventWatch::eventFilter(QObject* receiver, QEvent* event)
+{
+    if (event->type() == QEvent::Expose)
+        ++exposures;
+    if (event->type() != QEvent::UpdateRequest || !pumpingInRun || updatingScreen)
+        return false;
+    heldRepaint = receiver;
+    if (UpdateDue())
+        UpdateScreen(); // with the texts that wait
+    return true;
+}
+
+void WatchEvents()
+{
+    if (eventWatch)
+        return;
+    eventWatch = new EventWatch(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(eventWatch);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, eventWatch, [] {
+        BringBoxesUpToDate();
+    });
+}
+
+} // namespace
+
+void BringBoxesUpToDate()
+{
+    pumpingInRun = false;
+    UpdateScreen();
+}
+
+void SetBoxText(QLineEdit* box, const QString& text)
+{
+    auto waiting = WaitingTextOf(box);
+    if (pumpingInRun) {
+        if (waiting == waitingTexts.end())
+            waitingTexts.push_back({box, text});
+        else
+            waiting->text = text;
+        return;
+    }
+    if (waiting != waitingTexts.end())
+        waitingTexts.erase(waiting);
+    box->setText(text);
+}
+
+void ShowBox(QLineEdit* box)
+{
+    if (auto waiting = WaitingTextOf(box); waiting != waitingTexts.end()) {
+        ApplyWaitingText(waiting);
+        waitingTexts.erase(waiting);
+    }
+    box->show();
+}
+
 void PumpWindowEvents()
 {
+    WatchEvents();
+    if (!pumpingInRun) {
+        pumpingInRun = true;
+        sinceUpdate.start();
+    }
     QCoreApplication::processEvents();
+    if ((heldRepaint || !waitingTexts.empty()) && UpdateDue())
+        UpdateScreen();
+}
+
+void FinishWindowUpdates(QWidget* window)
+{
+    WatchEvents();
+    // Input and timers (an access key's delayed click among them) wait for the next pump,
+    // so no command runs in the middle of this.
+    constexpr auto windowSystemOnly = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
+                                      | QEventLoop::X11ExcludeTimers;
+    const bool wasPumping = std::exchange(pumpingInRun, false);
+    const int exposuresBefore = exposures;
+    QElapsedTimer waited;
+    waited.start();
+    QCoreApplication::processEvents(windowSystemOnly);
+    while (exposures == exposuresBefore && window->isVisible() && waited.elapsed() < FinishUpdatesLimitMs) {
+        QThread::usleep(100);
+        QCoreApplication::processEvents(windowSystemOnly);
+    }
+    QCoreApplication::processEvents(windowSystemOnly);
+    UpdateScreen();
+    pumpingInRun = wasPumping;
 }
 
 void EndProgramNow(int status)

@@ -35,7 +35,28 @@ QLineEdit* AddFamilyElement(BoxFamily& family, int index);
 QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int index);
 
 // Runs the handlers of all pending events, nested on the calling thread, and returns.
+// Input and every other event are delivered at each call. But while calls follow each
+// other from inside a run, the screen is brought up to date at most once every
+// RepaintIntervalMs (counted from the first call): the windows' repaints and the texts
+// set with SetBoxText wait until then, or until BringBoxesUpToDate, or until the program
+// waits for events again. A run long enough to watch shows its progress as it goes;
+// a short one does not spend its time on repaints and screen-reader notices.
+inline constexpr int RepaintIntervalMs = 50;
 void PumpWindowEvents();
+
+// Sets a box's text: at once, or, while the pumps of a run follow each other, with the
+// next update of the screen. A later text for the same box replaces a waiting one.
+void SetBoxText(QLineEdit* box, const QString& text);
+// Makes a box visible, with the text last set for it.
+void ShowBox(QLineEdit* box);
+// Applies the texts that wait and repaints what waits, now.
+void BringBoxesUpToDate();
+
+// Finishes what the window system still has to do for `window` after a change of its
+// size: the size confirmed, the new area exposed and the window repainted. Delivers no
+// user input, and gives up after FinishUpdatesLimitMs.
+inline constexpr int FinishUpdatesLimitMs = 250;
+void FinishWindowUpdates(QWidget* window);
 
 // Ends the program at once, from any depth of nested event handling: no code of the
 // program's own runs afterwards.
