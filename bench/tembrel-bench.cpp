@@ -58,11 +58,24 @@ const NamedWorkload* FindWorkload(std::string_view name)
     return nullptr;
 }
 
+constexpr const char* forms =
+    "usage: tembrel-bench --workload=long|short|variant --calls=N\n"
+    "         exactly N calls of one workload, each timed by the stopwatch and\n"
+    "         printed as the window shows it (\".004 seconds\")\n"
+    "   or: tembrel-bench [benchmark options]\n"
+    "         Google Benchmark: time per workload call and per addition\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: tembrel-bench --workload=long|short|variant --calls=N\n"
-                         "   or: tembrel-bench [benchmark options]\n");
+    std::fputs(forms, stderr);
     return 2;
+}
+
+// --help: our own forms first, then the options of the benchmark library.
+void PrintHelp()
+{
+    std::printf("%s\nbenchmark options:\n", forms);
+    benchmark::PrintDefaultHelp();
 }
 
 int RunCalls(int argc, char** argv)
@@ -109,7 +122,7 @@ int main(int argc, char** argv)
     for (const NamedWorkload& workload : workloads)
         benchmark::RegisterBenchmark((std::string("workload/") + workload.name).c_str(), BM_Workload, workload.run)
             ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
+    benchmark::Initialize(&argc, argv, PrintHelp);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
     benchmark::RunSpecifiedBenchmarks();

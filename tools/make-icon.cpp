@@ -1,8 +1,11 @@
-// make-icon: writes a Windows .ico file from text-art pictures.
+// make-icon: writes the program's icon files from text-art pictures.
 //
-//   make-icon OUTPUT.ico INPUT...
+//   make-icon OUTPUT.ico INPUT...          a Windows .ico, one image per input, in order
+//   make-icon --png SIZE OUTPUT.png INPUT  a SIZE x SIZE PNG of one picture, each pixel
+//                                          repeated SIZE / width times across and down
+//                                          (a whole factor, so the pixels stay sharp)
 //
-// The images go into the .ico in the order of the inputs. Each input is plain text:
+// Each input is plain text:
 //   # ...             comment; comments and blank lines may come anywhere before "pixels"
 //   size W H          width and height, 1 to 256
 //   depth D           bits per pixel: 1 (2 colours) or 4 (16 colours)
@@ -15,10 +18,14 @@
 //
 // Each image is stored uncompressed: BITMAPINFOHEADER (height doubled), the palette of
 // 2 or 16 entries, the colour bitmap bottom-up, then the 1-bit mask bottom-up; every
-// row padded to 4 bytes. The output depends only on the inputs.
+// row padded to 4 bytes. A PNG holds the palette (8-bit indexes, colour type 3), with one
+// fully transparent entry of its own after the declared colours, and stores its pixels in
+// uncompressed deflate blocks. The output depends only on the inputs.
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -329,6 +336,105 @@ Bytes iconFile(const std::vector<Picture>& pictures)
     return out;
 }
 
+void putBig32(Bytes& out, std::uint32_t value)
+{
+    put8(out, value >> 24);
+    put8(out, value >> 16);
+    put8(out, value >> 8);
+    put8(out, value);
+}
+
+std::uint32_t crc32(const Bytes& bytes, std::size_t from)
+{
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
+}
+
+std::uint32_t adler32(const Bytes& bytes)
+{
+    std::uint32_t a = 1, b = 0;
+    for (const std::uint8_t byte : bytes) {
+        a = (a + byte) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    return b << 16 | a;
+}
+
+// A chunk: length, type, data, and the CRC of type and data.
+void putChunk(Bytes& out, const char (&type)[5], const Bytes& data)
+{
+    putBig32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeStart = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    putBig32(out, crc32(out, typeStart));
+}
+
+// A zlib stream of stored (uncompressed) deflate blocks.
+Bytes zlibStored(const Bytes& raw)
+{
+    constexpr std::size_t blockLimit = 0xffff;
+    Bytes out{0x78, 0x01};
+    std::size_t at = 0;
+    do {
+        const std::size_t length = std::min(blockLimit, raw.size() - at);
+        put8(out, at + length == raw.size() ? 1u : 0u);   // BFINAL, BTYPE 00
+        put16(out, static_cast<unsigned>(length));
+        put16(out, static_cast<unsigned>(~length & 0xffffu));
+        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                   raw.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    } while (at < raw.size());
+    putBig32(out, adler32(raw));
+    return out;
+}
+
+Bytes pngFile(const Picture& picture, int size)
+{
+    const int factor = size / picture.width;
+    if (picture.width != picture.height || factor < 1 || factor * picture.width != size)
+        fail("--png " + std::to_string(size), std::to_string(size) + " is not a whole multiple of the " +
+                          std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                          " picture's size");
+    const auto transparentIndex = static_cast<std::uint8_t>(picture.palette.size());
+
+    Bytes header;
+    putBig32(header, static_cast<std::uint32_t>(size));
+    putBig32(header, static_cast<std::uint32_t>(size));
+    header.insert(header.end(), {8, 3, 0, 0, 0});   // 8-bit palette indexes, no interlace
+    Bytes palette;
+    Bytes alpha;
+    for (const Rgb& c : picture.palette) {
+        palette.insert(palette.end(), {c.r, c.g, c.b});
+        alpha.push_back(0xff);
+    }
+    palette.insert(palette.end(), {0, 0, 0});
+    alpha.push_back(0);
+
+    Bytes raw;
+    for (int y = 0; y < size; ++y) {
+        raw.push_back(0);   // filter: none
+        for (int x = 0; x < size; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y / factor) * static_cast<std::size_t>(picture.width) +
+                                  static_cast<std::size_t>(x / factor);
+            raw.push_back(picture.transparent[i] ? transparentIndex : static_cast<std::uint8_t>(picture.index[i]));
+        }
+    }
+
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    putChunk(out, "IHDR", header);
+    putChunk(out, "PLTE", palette);
+    putChunk(out, "tRNS", alpha);
+    putChunk(out, "IDAT", zlibStored(raw));
+    putChunk(out, "IEND", {});
+    return out;
+}
+
 void writeFile(const std::string& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -342,12 +448,29 @@ void writeFile(const std::string& path, const Bytes& bytes)
 
 } // namespace
 
+int usage()
+{
+    std::cerr << "usage: make-icon OUTPUT.ico INPUT...\n"
+                 "   or: make-icon --png SIZE OUTPUT.png INPUT\n";
+    return 2;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::cerr << "usage: make-icon OUTPUT.ico INPUT...\n";
-        return 2;
+    if (argc >= 2 && std::string_view(argv[1]) == "--png") {
+        const auto size = argc == 5 ? parseInt(argv[2]) : std::nullopt;
+        if (!size || *size < 1 || *size > 256)
+            return usage();
+        try {
+            writeFile(argv[3], pngFile(readPicture(argv[4]), *size));
+        } catch (const std::exception& e) {
+            std::cerr << "make-icon: " << e.what() << '\n';
+            return 1;
+        }
+        return 0;
     }
+    if (argc < 3)
+        return usage();
     if (argc - 2 > 0xffff) {
         std::cerr << "make-icon: too many images\n";
         return 2;

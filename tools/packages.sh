@@ -15,10 +15,12 @@ require_packages() {
         apt-get update -qq
         apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
     else
-        echo "Missing Debian packages. Install them with:"
-        echo "  sudo apt-get install -y ${missing[*]}"
+        echo "Missing Debian packages. Run as root:"
+        echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
         exit 1
     fi
 }
 
 build_packages=(g++ cmake ninja-build qt6-base-dev libbenchmark-dev)
+# The .deb and the checks of what it installs.
+package_packages=(dpkg-dev lintian desktop-file-utils appstream file groff-base)

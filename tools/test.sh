@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
-require_packages "${build_packages[@]}" valgrind binutils locales \
+require_packages "${build_packages[@]}" "${package_packages[@]}" valgrind binutils locales \
     xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core
 
 strict=()
@@ -16,6 +16,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${strict[@]}" >/dev/nul
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 bash tools/check-workloads.sh build/bin/tembrel-bench
+bash tools/check-package.sh build
 
 echo "== Sanitizer build"
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Makes the .deb with CPack and checks it: its dependencies come from dpkg-shlibdeps, and
+# lintian finds no error and no warning in it.
+#
+#   check-package.sh [BUILD_DIR]      BUILD_DIR defaults to build/; made if missing
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/packages.sh
+require_packages "${build_packages[@]}" "${package_packages[@]}"
+build=${1:-build}
+
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build"
+deb=$(cd "$build" && cpack -G DEB | sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p')
+[ -f "$deb" ] || { echo "cpack made no package" >&2; exit 1; }
+echo "Package: $deb"
+dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' \
+    || { echo "the package does not depend on the Qt libraries that its programs link" >&2; exit 1; }
+lintian --fail-on error,warning "$deb" 2> >(grep -v 'running with root privileges' >&2)
+echo "lintian: no error, no warning"
