@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include "checked.h"
 #include "failure.h"
@@ -54,6 +56,13 @@ frmTembrel::frmTembrel(QWidget* parent)
     setWindowIcon(QIcon(":/icon/tembrel.ico"));
     PlaceTwips(this, ClientLeft, ClientTop, ClientWidth, ClientHeight);
 
+    // The result boxes repaint while runs go on. The classic style draws a box's frame with
+    // a few lines, where the default style strokes an antialiased rounded one: a box then
+    // repaints at less than half the cost.
+    QStyle* boxStyle = QStyleFactory::create("Windows");
+    if (boxStyle)
+        boxStyle->setParent(this);
+
     QWidget* previous = nullptr;
     for (const ControlRow& row : Controls) {
         QWidget* control;
@@ -61,6 +70,8 @@ frmTembrel::frmTembrel(QWidget* parent)
             control = new QPushButton(QString::fromUtf8(row.caption), this);
         } else {
             control = new QLineEdit(QString::fromUtf8(row.caption), this);
+            if (boxStyle)
+                control->setStyle(boxStyle);
             control->hide();
         }
         control->setObjectName(row.name);

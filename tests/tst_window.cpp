@@ -299,6 +299,22 @@ private slots:
         QCOMPARE(elapsed->text(), QString(".000 seconds"));
     }
 
+    // A new column looks like column 0: each box takes its element 0's style, font and size.
+    void shouldGiveNewElementsTheLookOfElementZero()
+    {
+        frmTembrel window;
+        window.PrepareColumn(TestKind::Var, 1);
+        for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse}) {
+            QLineEdit* first = BoxOf(window, TestKind::Var, role, 0);
+            QLineEdit* added = BoxOf(window, TestKind::Var, role, 1);
+            QVERIFY(added);
+            QCOMPARE(added->style(), first->style());
+            QCOMPARE(added->font(), first->font());
+            QCOMPARE(added->size(), first->size());
+            QVERIFY(added->isHidden());
+        }
+    }
+
     void shouldRunTheTestOfEachAccessKey_data()
     {
         QTest::addColumn<int>("key");

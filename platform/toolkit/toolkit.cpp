@@ -127,6 +127,8 @@ QLineEdit* AddFamilyElement(BoxFamily& family, int index)
     auto* element = new QLineEdit(first->text(), first->parentWidget());
     element->setObjectName(first->objectName());
     element->setProperty(indexProperty, index);
+    if (first->testAttribute(Qt::WA_SetStyle))
+        element->setStyle(first->style());
     element->setFont(first->font());
     element->setAlignment(first->alignment());
     element->setReadOnly(first->isReadOnly());
