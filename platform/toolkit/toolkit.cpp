@@ -323,6 +323,12 @@ static void QuietUntilStarted(QtMsgType type, const QMessageLogContext&, const Q
 
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv)
 {
+    // The window is small, and during a long run it repaints one box twenty times a second.
+    // Sent through shared memory, every such repaint first waits for the X server to be
+    // done with the last one, which doubles its cost; as a plain image request it waits
+    // for nothing.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QtMessageHandler previous = qInstallMessageHandler(QuietUntilStarted);
     auto application = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);
