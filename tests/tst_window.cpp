@@ -256,7 +256,7 @@ private slots:
             *probeLog << "workload";
             pump();
             progress("10");
-            QTest::qSleep(RepaintIntervalMs); // so that the next pump brings the text to its box
+            QTest::qSleep(ScreenUpdateIntervalMs); // so that the next pump brings the text to its box
             pump();
             countNow += 250;
         });
@@ -288,7 +288,7 @@ private slots:
             pump();
             seen << elapsed->text();
             progress("20");
-            QTest::qSleep(RepaintIntervalMs);
+            QTest::qSleep(ScreenUpdateIntervalMs);
             pump();
             seen << elapsed->text();
             progress("30");

@@ -178,7 +178,7 @@ int exposures = 0;
 
 bool UpdateDue()
 {
-    return sinceUpdate.elapsed() >= RepaintIntervalMs;
+    return sinceUpdate.elapsed() >= ScreenUpdateIntervalMs;
 }
 
 void ApplyWaitingText(std::vector<WaitingText>::iterator waiting)

@@ -37,11 +37,11 @@ QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int ind
 // Runs the handlers of all pending events, nested on the calling thread, and returns.
 // Input and every other event are delivered at each call. But while calls follow each
 // other from inside a run, the screen is brought up to date at most once every
-// RepaintIntervalMs (counted from the first call): the windows' repaints and the texts
+// ScreenUpdateIntervalMs (counted from the first call): the windows' repaints and the texts
 // set with SetBoxText wait until then, or until BringBoxesUpToDate, or until the program
 // waits for events again. A run long enough to watch shows its progress as it goes;
 // a short one does not spend its time on repaints and screen-reader notices.
-inline constexpr int RepaintIntervalMs = 50;
+inline constexpr int ScreenUpdateIntervalMs = 50;
 void PumpWindowEvents();
 
 // Sets a box's text: at once, or, while the pumps of a run follow each other, with the
