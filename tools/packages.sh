@@ -22,3 +22,5 @@ require_packages() {
 }
 
 build_packages=(g++ cmake ninja-build qt6-base-dev libbenchmark-dev)
+# The Qt-free core's cross builds for Windows and their tests under Wine.
+windows_packages=(mingw-w64 wine64 doctest-dev)
