@@ -27,26 +27,33 @@ i686-w64-mingw32) loader=$wineDir/wine ;;
     ;;
 esac
 
+# No display and no prompts: Wine runs the console program only, and the .NET and HTML
+# engines that a new prefix would offer to install are turned off.
+unset DISPLAY WAYLAND_DISPLAY
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The tests run in the Wine server that made the prefix; ours stops with this script.
+stopWine() { "$wineDir/wineserver" -k 2>/dev/null || true; }
+trap stopWine EXIT
+
+# A new prefix is made while the cross build runs.
+booting=
+if [ -x "$loader" ] && [ ! -f "$WINEPREFIX/.update-timestamp" ]; then
+    mkdir -p "$build"
+    "$wine64" wineboot --init &
+    booting=$!
+fi
+started=$SECONDS
 cmake -S "$here" -B "$build" --toolchain "$root/cmake/toolchains/$target.cmake" "$@" >/dev/null
 cmake --build "$build"
+if [ -n "$booting" ]; then
+    wait "$booting"
+    echo "New Wine prefix $WINEPREFIX made, with the build, in $((SECONDS - started)) s"
+fi
 
 if [ ! -x "$loader" ]; then
     echo "Skipped: 32-bit Wine is not installed ($loader is missing), so the $target build"
     echo "was made but cannot run. It needs the i386 architecture in dpkg; as root:"
     echo "  dpkg --add-architecture i386 && apt-get update && apt-get install wine32:i386"
     exit 77
-fi
-
-# No display and no prompts: Wine runs the console program only, and the .NET and HTML
-# engines that a new prefix would offer to install are turned off.
-unset DISPLAY WAYLAND_DISPLAY
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-stopWine() { "$wineDir/wineserver" -k 2>/dev/null || true; }
-trap stopWine EXIT
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    started=$SECONDS
-    "$wine64" wineboot --init
-    "$wineDir/wineserver" -w
-    echo "New Wine prefix $WINEPREFIX made in $((SECONDS - started)) s"
 fi
 "$loader" "$build/bin/tst_windows.exe"
