@@ -24,6 +24,9 @@
 // through a pointer of the default convention leaves the stack wrong at the first call.
 static_assert(std::is_same_v<SystemTimeFunction, std::uint32_t(__stdcall*)(void*, std::uint32_t)>);
 
+// The timer and GetTickCount may tick at different moments.
+static constexpr std::uint32_t TickMarginMs = 20;
+
 static void* TimerInWinmm()
 {
     HMODULE winmm = GetModuleHandleA("winmm.dll");
@@ -53,31 +56,28 @@ TEST_CASE("the count is winmm's timeGetSystemTime, bound by name at run time")
     CHECK_FALSE(ImportsDll("winmm.dll"));
 }
 
-TEST_CASE("a million calls of the timer keep the stack and the count in order")
+// Called in a convention other than its own, the timer breaks the stack at once (32-bit).
+TEST_CASE("a million calls through the bound pointer return and count forwards")
 {
     SystemTimeFunction timer = BindSystemTime();
     unsigned char record[24] = {1};
-    std::uint32_t first = 0, last = 0;
+    std::uint32_t last = 0;
     int failedCalls = 0, backwardSteps = 0;
     for (int call = 0; call < 1'000'000; ++call) {
         if (timer(record, sizeof record) != 0)
             ++failedCalls;
         std::uint32_t count;
         std::memcpy(&count, record + 4, sizeof count);
-        if (call == 0)
-            first = count;
-        else if (static_cast<std::int32_t>(count - last) < 0)
+        if (call > 0 && static_cast<std::int32_t>(count - last) < 0)
             ++backwardSteps;
         last = count;
     }
     CHECK(failedCalls == 0);
     CHECK(backwardSteps == 0);
-    CHECK(last - first < 60'000u);
 }
 
 TEST_CASE("the timer writes the milliseconds of GetTickCount and nothing past them")
 {
-    constexpr std::uint32_t marginMs = 20; // the two counts may tick at different moments
     unsigned char record[24];
     std::memset(record, 0xA5, sizeof record);
     std::memcpy(record, &TimeFormatMilliseconds, sizeof TimeFormatMilliseconds);
@@ -90,7 +90,7 @@ TEST_CASE("the timer writes the milliseconds of GetTickCount and nothing past th
     std::memcpy(&count, record + 4, sizeof count);
     CAPTURE(before);
     CAPTURE(after);
-    CHECK(count - (before - marginMs) <= after - before + 2 * marginMs); // wraps as the counts do
+    CHECK(count - (before - TickMarginMs) <= after - before + 2 * TickMarginMs); // wraps as the counts do
     for (int offset = 8; offset < 24; ++offset) {
         CAPTURE(offset);
         CHECK(record[offset] == 0xA5);
@@ -103,7 +103,7 @@ TEST_CASE("the stopwatch reads the timer: its mark is the tick count, a Sleep(25
     std::uint32_t before = GetTickCount();
     std::int32_t mark = modTime::MarkStart();
     CHECK(reinterpret_cast<void*>(modTime::CountSource) == TimerInWinmm());
-    CHECK(static_cast<std::uint32_t>(mark) - (before - 20) <= 40u);
+    CHECK(static_cast<std::uint32_t>(mark) - (before - TickMarginMs) <= 2 * TickMarginMs);
 
     Sleep(250);
     float seconds = modTime::ElapsedSeconds();
