@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
 # Cross-builds the Qt-free core and its tests for one Windows target with MinGW-w64 and
-# runs the tests under Wine, in a Wine prefix of their own inside the build folder.
+# runs the tests under Wine.
 #
-#   run-under-wine.sh TARGET BUILD_DIR WINE64 [CMAKE_ARGUMENT...]
+#   run-under-wine.sh TARGET BUILD_DIR WINEPREFIX WINE64 [CMAKE_ARGUMENT...]
 #
-# TARGET is x86_64-w64-mingw32 or i686-w64-mingw32; WINE64 the 64-bit Wine loader, beside
-# which Debian's wine32 puts the 32-bit one. When the 32-bit loader that the i686 build
-# needs is not installed, the build is still made, and the run skipped: exit status 77.
+# TARGET is x86_64-w64-mingw32 or i686-w64-mingw32. The tests of both targets share one
+# Wine prefix of the build's own, a 64-bit Windows that also runs 32-bit programs when
+# 32-bit Wine is installed; whichever test comes first makes it while its build runs.
+# WINE64 is the 64-bit Wine loader; Debian's wine32 puts the 32-bit one beside it. When that
+# is not installed, the i686 build is still made and its run skipped: exit status 77.
 set -euo pipefail
-if [ $# -lt 3 ]; then
-    echo "usage: $0 TARGET BUILD_DIR WINE64 [CMAKE_ARGUMENT...]" >&2
+if [ $# -lt 4 ]; then
+    echo "usage: $0 TARGET BUILD_DIR WINEPREFIX WINE64 [CMAKE_ARGUMENT...]" >&2
     exit 2
 fi
-target=$1 build=$2 wine64=$3
-shift 3
+target=$1 build=$2 wine64=$4
+export WINEPREFIX=$3
+shift 4
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 wineDir=$(dirname "$(readlink -f "$wine64")")
-
 case $target in
 x86_64-w64-mingw32) loader=$wine64 ;;
 i686-w64-mingw32) loader=$wineDir/wine ;;
@@ -30,30 +32,34 @@ esac
 # No display and no prompts: Wine runs the console program only, and the .NET and HTML
 # engines that a new prefix would offer to install are turned off.
 unset DISPLAY WAYLAND_DISPLAY
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# The tests run in the Wine server that made the prefix; ours stops with this script.
-stopWine() { "$wineDir/wineserver" -k 2>/dev/null || true; }
-trap stopWine EXIT
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-# A new prefix is made while the cross build runs.
-booting=
-if [ -x "$loader" ] && [ ! -f "$WINEPREFIX/.update-timestamp" ]; then
-    mkdir -p "$build"
-    "$wine64" wineboot --init &
-    booting=$!
+makePrefix() {
+    # A prefix made before 32-bit Wine was installed has no 32-bit system folder.
+    if [ -x "$wineDir/wine" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+        rm -rf "$WINEPREFIX"
+    fi
+    [ -f "$WINEPREFIX/.update-timestamp" ] && return 0
+    local started=$SECONDS
+    "$wine64" wineboot --init
+    # The services that wineboot started would hold on to CTest's output for seconds.
+    "$wineDir/wineserver" -k
+    echo "Wine prefix $WINEPREFIX made in $((SECONDS - started)) s"
+}
+
+preparing=
+if [ -x "$loader" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (flock 9 && makePrefix) 9>"$WINEPREFIX.lock" &
+    preparing=$!
 fi
-started=$SECONDS
 cmake -S "$here" -B "$build" --toolchain "$root/cmake/toolchains/$target.cmake" "$@" >/dev/null
 cmake --build "$build"
-if [ -n "$booting" ]; then
-    wait "$booting"
-    echo "New Wine prefix $WINEPREFIX made, with the build, in $((SECONDS - started)) s"
-fi
-
-if [ ! -x "$loader" ]; then
+if [ -z "$preparing" ]; then
     echo "Skipped: 32-bit Wine is not installed ($loader is missing), so the $target build"
     echo "was made but cannot run. It needs the i386 architecture in dpkg; as root:"
     echo "  dpkg --add-architecture i386 && apt-get update && apt-get install wine32:i386"
     exit 77
 fi
+wait "$preparing"
 "$loader" "$build/bin/tst_windows.exe"
