@@ -8,13 +8,23 @@
 
 static constexpr double SecondsPerDay = 86400.0;
 
+// The thread-safe local time: Windows' C library names it localtime_s, arguments swapped.
+static bool ToLocalTime(std::time_t moment, std::tm& local)
+{
+#if defined(_WIN32)
+    return localtime_s(&local, &moment) == 0;
+#else
+    return localtime_r(&moment, &local) != nullptr;
+#endif
+}
+
 double TimeOfDayNow()
 {
     timespec now;
     if (clock_gettime(CLOCK_REALTIME, &now) != 0)
         ReportFailure("the clock cannot be read");
     std::tm local;
-    if (!localtime_r(&now.tv_sec, &local))
+    if (!ToLocalTime(now.tv_sec, local))
         ReportFailure("the local time cannot be read");
     double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
     return seconds / SecondsPerDay;

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
 require_packages "${build_packages[@]}" "${package_packages[@]}" valgrind binutils locales \
-    xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core
+    xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core "${windows_packages[@]}"
+bash tools/windows-packages.sh
 
 strict=()
 [ "${CI:-}" = true ] && strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)

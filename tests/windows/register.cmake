@@ -1,0 +1,37 @@
+# Registers windows_x86_64 and windows_i686 in the main build: each cross-builds the
+# Qt-free core and its doctest tests (this folder's own project) with MinGW-w64 and runs
+# them under Wine, both in one Wine prefix of this build's own. Left out when the cross
+# compilers or Wine are not installed.
+#
+# The cross build takes none of this build's compiler flags, so a sanitizer build would
+# only build and run the same executables again, in a second prefix of over a gigabyte.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  message(STATUS "Windows tests left to the build without sanitizers")
+  return()
+endif()
+
+find_program(WINE64 wine64 HINTS /usr/lib/wine)
+set(script ${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh)
+set(winePrefix ${CMAKE_BINARY_DIR}/wineprefix)
+
+foreach(arch x86_64 i686)
+  set(target ${arch}-w64-mingw32)
+  find_program(MINGW_${arch} ${target}-g++-posix)
+  if(NOT MINGW_${arch} OR NOT WINE64)
+    message(STATUS "windows_${arch} left out: it needs ${target}-g++-posix (mingw-w64) and wine64")
+    continue()
+  endif()
+  add_test(NAME windows_${arch}
+    COMMAND bash ${script} ${target} ${CMAKE_BINARY_DIR}/windows-${arch} ${winePrefix} ${WINE64}
+            -G ${CMAKE_GENERATOR} -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR})
+  set_tests_properties(windows_${arch} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()
+
+# The i686 test checks again when it runs; this says why CTest will list it as skipped.
+get_filename_component(wineDirectory ${WINE64} REALPATH)
+get_filename_component(wineDirectory ${wineDirectory} DIRECTORY)
+if(TEST windows_i686 AND NOT EXISTS ${wineDirectory}/wine)
+  message(NOTICE "windows_i686 will be built and then skipped: 32-bit Wine is not installed. "
+    "It needs the i386 architecture in dpkg; as root: dpkg --add-architecture i386 && "
+    "apt-get update && apt-get install wine32:i386")
+endif()

@@ -1,0 +1,256 @@
+// The Qt-free core on Windows: the multimedia timer as the stopwatch binds it, the
+// workloads, the clock texts, and the failure that ends the program. Run under Wine by
+// the cross builds; run with --overflow=KIND it is the child of the overflow test.
+#define DOCTEST_CONFIG_IMPLEMENT
+#include "doctest.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "checked.h"
+#include "clocktext.h"
+#include "modtime.h"
+#include "systemtime.h"
+#include "variant.h"
+#include "workload.h"
+
+// On 32-bit x86 the timer removes its own arguments from the stack (__stdcall): a call
+// through a pointer of the default convention leaves the stack wrong at the first call.
+static_assert(std::is_same_v<SystemTimeFunction, std::uint32_t(__stdcall*)(void*, std::uint32_t)>);
+
+// The timer and GetTickCount may tick at different moments.
+static constexpr std::uint32_t TickMarginMs = 20;
+
+static void* TimerInWinmm()
+{
+    HMODULE winmm = GetModuleHandleA("winmm.dll");
+    return winmm ? reinterpret_cast<void*>(GetProcAddress(winmm, "timeGetSystemTime")) : nullptr;
+}
+
+// Whether this executable's import table names the DLL.
+static bool ImportsDll(const char* dll)
+{
+    auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleA(nullptr));
+    auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+    for (; entry->Name != 0; ++entry)
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), dll) == 0)
+            return true;
+    return false;
+}
+
+TEST_CASE("the count is winmm's timeGetSystemTime, bound by name at run time")
+{
+    SystemTimeFunction bound = BindSystemTime();
+    REQUIRE(TimerInWinmm() != nullptr);
+    CHECK(reinterpret_cast<void*>(bound) == TimerInWinmm());
+    CHECK(ImportsDll("kernel32.dll")); // the import table is read right
+    CHECK_FALSE(ImportsDll("winmm.dll"));
+}
+
+// Called in a convention other than its own, the timer breaks the stack at once (32-bit).
+TEST_CASE("a million calls through the bound pointer return and count forwards")
+{
+    SystemTimeFunction timer = BindSystemTime();
+    unsigned char record[24] = {1};
+    std::uint32_t last = 0;
+    int failedCalls = 0, backwardSteps = 0;
+    for (int call = 0; call < 1'000'000; ++call) {
+        if (timer(record, sizeof record) != 0)
+            ++failedCalls;
+        std::uint32_t count;
+        std::memcpy(&count, record + 4, sizeof count);
+        if (call > 0 && static_cast<std::int32_t>(count - last) < 0)
+            ++backwardSteps;
+        last = count;
+    }
+    CHECK(failedCalls == 0);
+    CHECK(backwardSteps == 0);
+}
+
+TEST_CASE("the timer writes the milliseconds of GetTickCount and nothing past them")
+{
+    unsigned char record[24];
+    std::memset(record, 0xA5, sizeof record);
+    std::memcpy(record, &TimeFormatMilliseconds, sizeof TimeFormatMilliseconds);
+    std::uint32_t before = GetTickCount();
+    std::uint32_t result = BindSystemTime()(record, sizeof record);
+    std::uint32_t after = GetTickCount();
+
+    CHECK(result == 0);
+    std::uint32_t count;
+    std::memcpy(&count, record + 4, sizeof count);
+    CAPTURE(before);
+    CAPTURE(after);
+    CHECK(count - (before - TickMarginMs) <= after - before + 2 * TickMarginMs); // wraps as the counts do
+    for (int offset = 8; offset < 24; ++offset) {
+        CAPTURE(offset);
+        CHECK(record[offset] == 0xA5);
+    }
+}
+
+TEST_CASE("the stopwatch reads the timer: its mark is the tick count, a Sleep(250) reads .250 s")
+{
+    modTime::CountSource = nullptr;
+    std::uint32_t before = GetTickCount();
+    std::int32_t mark = modTime::MarkStart();
+    CHECK(reinterpret_cast<void*>(modTime::CountSource) == TimerInWinmm());
+    CHECK(static_cast<std::uint32_t>(mark) - (before - TickMarginMs) <= 2 * TickMarginMs);
+
+    Sleep(250);
+    float seconds = modTime::ElapsedSeconds();
+    CAPTURE(seconds);
+    CHECK(seconds >= 0.240f);
+    CHECK(seconds < 1.0f); // generous: a loaded machine may wake late
+}
+
+TEST_CASE("each workload pumps 200 times and shows the passes 10 to 200, each after its pump")
+{
+    static const struct {
+        const char* name;
+        Workload run;
+    } workloads[] = {
+        {"Long", RunLongWorkload},
+        {"Short", RunShortWorkload},
+        {"Variants", RunVariantWorkload},
+    };
+    const std::vector<std::string> expectedTexts = {"10",  "20",  "30",  "40",  "50",  "60",  "70",
+                                                    "80",  "90",  "100", "110", "120", "130", "140",
+                                                    "150", "160", "170", "180", "190", "200"};
+    for (const auto& workload : workloads) {
+        std::string name = workload.name;
+        INFO(name);
+        int pumps = 0;
+        std::vector<std::string> texts;
+        std::vector<int> pumpsAtText;
+        modTime::CountSource = nullptr;
+        modTime::MarkStart();
+        workload.run(
+            [&](const std::string& text) {
+                texts.push_back(text);
+                pumpsAtText.push_back(pumps);
+            },
+            [&] { ++pumps; });
+        float seconds = modTime::ElapsedSeconds();
+        MESSAGE(name << ": " << FormatThreeDecimals(seconds) << " seconds");
+
+        CHECK(pumps == 200);
+        CHECK(texts == expectedTexts);
+        for (std::size_t index = 0; index < pumpsAtText.size(); ++index) {
+            CAPTURE(index);
+            CHECK(pumpsAtText[index] == 10 * static_cast<int>(index + 1));
+        }
+    }
+}
+
+TEST_CASE("the clock's texts in Windows' C library")
+{
+    static const struct {
+        float value;
+        const char* text;
+    } numbers[] = {
+        {0.0f, ".000"}, {0.25f, ".250"}, {1.234f, "1.234"}, {75.5f, "75.500"}, {0.0005f, ".001"},
+    };
+    for (const auto& number : numbers)
+        CHECK(FormatThreeDecimals(number.value) == number.text);
+    CHECK(DateText(0.5) == "12:00:00"); // the C locale's time format
+    CHECK(DateText(0.75 + 1.0 / 86400.0) == "18:00:01");
+}
+
+TEST_CASE("the time of day is the local time that Windows gives")
+{
+    SYSTEMTIME local;
+    GetLocalTime(&local);
+    double windowsSeconds = local.wHour * 3600.0 + local.wMinute * 60.0 + local.wSecond + local.wMilliseconds / 1000.0;
+    double ourSeconds = TimeOfDayNow() * 86400.0;
+    double apart = ourSeconds - windowsSeconds;
+    if (apart > 43200.0)
+        apart -= 86400.0; // read on the two sides of midnight
+    if (apart < -43200.0)
+        apart += 86400.0;
+    CAPTURE(ourSeconds);
+    CAPTURE(windowsSeconds);
+    CHECK(apart > -2.0);
+    CHECK(apart < 2.0);
+}
+
+// What the child runs: an addition that overflows, in each width the program checks.
+static int OverflowInChild(const std::string& kind)
+{
+    volatile std::int32_t longMax = std::numeric_limits<std::int32_t>::max();
+    volatile std::int16_t shortMax = std::numeric_limits<std::int16_t>::max();
+    if (kind == "long")
+        AddChecked<std::int32_t>(longMax, 1);
+    else if (kind == "short")
+        AddChecked<std::int16_t>(shortMax, 1);
+    else if (kind == "variant")
+        VariantAdd(MakeI2(shortMax), MakeI2(1));
+    return 0; // reached only when no overflow ended the process
+}
+
+struct ChildResult {
+    DWORD exitCode;
+    std::string standardError;
+};
+
+// Runs this executable again with one argument; returns its exit code and standard error.
+static ChildResult RunSelf(const std::string& argument)
+{
+    char path[MAX_PATH];
+    REQUIRE(GetModuleFileNameA(nullptr, path, MAX_PATH) > 0);
+    std::string commandLine = std::string("\"") + path + "\" " + argument;
+
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE readEnd, writeEnd;
+    REQUIRE(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
+    REQUIRE(SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION child{};
+    REQUIRE(CreateProcessA(path, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child));
+    CloseHandle(writeEnd);
+
+    ChildResult result{};
+    char buffer[256];
+    DWORD got;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        result.standardError.append(buffer, got);
+    CloseHandle(readEnd);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    GetExitCodeProcess(child.hProcess, &result.exitCode);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    return result;
+}
+
+TEST_CASE("an overflow ends the process with status 1 and \"Overflow\" on standard error")
+{
+    for (std::string kind : {"long", "short", "variant"}) {
+        INFO(kind);
+        ChildResult child = RunSelf("--overflow=" + kind);
+        CHECK(child.exitCode == 1u);
+        CHECK(child.standardError.rfind("tembrel: Overflow", 0) == 0);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    constexpr std::string_view overflowOption = "--overflow=";
+    if (argc == 2 && std::string_view(argv[1]).starts_with(overflowOption))
+        return OverflowInChild(std::string(argv[1] + overflowOption.size()));
+    doctest::Context context(argc, argv);
+    return context.run();
+}
