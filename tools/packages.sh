@@ -22,10 +22,7 @@ require_packages() {
 }
 
 build_packages=(g++ cmake ninja-build qt6-base-dev libbenchmark-dev)
-<<<<<<< HEAD
 # The .deb and the checks of what it installs.
 package_packages=(dpkg-dev lintian desktop-file-utils appstream file groff-base)
-=======
 # The Qt-free core's cross builds for Windows and their tests under Wine.
 windows_packages=(mingw-w64 wine64 doctest-dev)
->>>>>>> work-10
