@@ -6,8 +6,8 @@
 // Each operation takes the common pair of type codes (VT_I2 with VT_I2) first and leaves
 // every other case to a cold path of its own. The operations are never inlined, cloned or
 // specialised for the arguments one caller happens to pass. A fast path leaves for its
-// cold path by a jump, with its own arguments still in place, and so needs no stack frame:
-// the cold paths keep their signatures too, and none of them is known never to return.
+// cold path with a jump and its own arguments (TAIL_CALL), and so needs no stack frame;
+// the cold paths are never specialised either, so that they keep those parameters.
 
 [[noreturn, gnu::cold]] static void TypeMismatch()
 {
