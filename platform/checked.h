@@ -23,7 +23,7 @@
 #endif
 
 // `TAIL_CALL return f(...);` leaves for f with a jump, so that a fast path that ends so
-// needs no stack frame. f takes the caller's parameters and gives its result. Clang would
+// needs no stack frame; f has the caller's parameter and result types. Clang would
 // otherwise make it a call wherever it learns something of f's result, and then set up
 // the frame on entry to the whole function; GCC keeps such calls jumps by itself.
 #if defined(__clang__)
