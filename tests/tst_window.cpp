@@ -18,7 +18,6 @@ Q_DECLARE_METATYPE(TestKind)
 
 namespace {
 
-const char* const ButtonNames[] = {"cmdRunALL3", "cmdLong", "cmdShort", "cmdVariant", "cmdStop"};
 const char* const BoxNames[] = {"txtVarStart", "txtVarStop", "txtVarElapse", "txtIntElapse", "txtIntStop",
                                 "txtIntStart", "txtLngStart", "txtLngStop", "txtLngElapse"};
 

@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Checks that the optimised binary really does the measured work:
-#  1. the integer workloads cost 6 to 6.5 instructions per addition (bound test, and two
-#     additions each with its overflow test), and the Variants workload at most 40,
-#     counted by callgrind;
-#  2. the Short Integer workload adds in 16-bit instructions, each followed by an
-#     overflow branch;
+# Checks that the optimised binaries really do the measured work, whichever compiler and
+# build mode made them:
+#  1. counted by callgrind in tembrel-bench: the integer workloads cost 6 to 6.5
+#     instructions per inner iteration (bound test, and two additions each with its
+#     overflow test), the Variants workload at most 40;
+#  2. read from the disassembly of tembrel-bench and of tembrel, the window whose figures
+#     users read: the inner loop of each integer workload is its two additions of 1 (add
+#     or inc), each followed by an overflow branch, and its bound test against 32000,
+#     nothing else, all in the workload's width (32 bits for Long, 16 for Short); its pass
+#     counter steps and is compared in that width too. The Variants inner loop calls
+#     VariantAdd, VariantMove and VariantLoopNext themselves, not copies, and nothing else;
 #  3. one Variants call makes exactly the operation calls that its algorithm gives.
-# Usage: check-workloads.sh path/to/tembrel-bench
+# Loops are found by their back edges (loops.awk), so the layout that a compiler chooses
+# does not matter. Usage: check-workloads.sh path/to/tembrel-bench path/to/tembrel
 set -euo pipefail
-bench=${1:?usage: check-workloads.sh path/to/tembrel-bench}
+usage="usage: check-workloads.sh path/to/tembrel-bench path/to/tembrel"
+bench=${1:?$usage}
+window=${2:?$usage}
+loops=$(dirname "$0")/loops.awk
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -49,36 +58,37 @@ for workload in long short variant; do
     fi
 done
 
-# The Short Integer loop, as the binary holds it.
-objdump -d --no-show-raw-insn -C "$bench" >"$work/all.s"
-awk '/^[0-9a-f]+ <RunShortWorkload\(/ && !/\[clone/ { inside = 1; next } inside && /^$/ { exit } inside' "$work/all.s" >"$work/short.s"
-reg16='%(ax|bx|cx|dx|si|di|bp|r[0-9]+w)'
-# The inner loop: its two additions, each a 16-bit add followed by an overflow branch,
-# and then its bound test, a 16-bit compare against 32000.
-inner=$(awk -v reg="$reg16" '
-    { sub(/^[ \t]*[0-9a-f]+:[ \t]*/, ""); line[NR] = $0 }
-    $0 ~ ("^cmp[ \t]+\\$0x7d00," reg "$") {
-        add = "^add[ \t]+[^,]+," reg "$"
-        if (line[NR-4] ~ add && line[NR-3] ~ /^jo[ \t]/ && line[NR-2] ~ add && line[NR-1] ~ /^jo[ \t]/)
-            found++
-    }
-    END { print found + 0 }' "$work/short.s")
-# Every counter step of the function (accumulator, inner and pass counter): a 16-bit add
-# of 1 with an overflow branch right after it, and none in 32 bits.
-steps=$(awk -v reg="$reg16" '
-    { sub(/^[ \t]*[0-9a-f]+:[ \t]*/, "") }
-    checking { if ($0 ~ /^jn?o[ \t]/) good++; else bad++; checking = 0 }
-    /^add[ \t]+\$0x1,/ { if ($0 ~ ("," reg "$")) checking = 1; else bad++ }
-    END { print good + 0, bad + 0 }' "$work/short.s")
-read -r tested untested <<<"$steps"
-echo "short: $inner inner loop of two 16-bit add + jo and a 16-bit bound test; $tested 16-bit counter steps with an overflow branch, $untested other"
-if [ "$inner" -ne 1 ] || [ "$tested" -ne 3 ] || [ "$untested" -ne 0 ]; then
-    echo "FAIL: the Short Integer workload does not count in 16-bit instructions with overflow tests"
-    cat "$work/short.s"
-    failed=1
-fi
+# One function of a disassembly, without its split-off cold part.
+function_body() { # disassembly name -> its instructions
+    awk -v name="$2" 'index($0, "<" name "(") && /^[0-9a-f]+ </ && !/\[clone/ { inside = 1; next }
+        inside && /^$/ { exit } inside' "$1"
+}
 
-# Calls of each operation made by one Variants call.
+# One function's loops, judged by loops.awk.
+check_loops() { # binary function workload awk-options...
+    local binary=$1 name=$2 workload=$3 result
+    shift 3
+    function_body "$work/$binary.s" "$name" >"$work/function.s"
+    result=$(awk "$@" -f "$loops" "$work/function.s")
+    case $result in
+    ok*) echo "$workload, $binary: ${result#ok }" ;;
+    *)
+        echo "FAIL: $workload workload in $binary, $name: ${result#FAIL }"
+        failed=1
+        ;;
+    esac
+}
+
+for binary in "$bench" "$window"; do
+    label=$(basename "$binary")
+    objdump -d --no-show-raw-insn -C "$binary" >"$work/$label.s"
+    check_loops "$label" RunLongWorkload long -v check=integer -v width=32
+    check_loops "$label" RunShortWorkload short -v check=integer -v width=16
+    check_loops "$label" RunVariantWorkload variant -v check=variant
+done
+
+# Calls of each operation made by one Variants call; a clone of an operation keeps its
+# clone's name and so differs from the table.
 valgrind --tool=callgrind --compress-strings=no --compress-pos=no --callgrind-out-file="$work/calls" \
     --error-exitcode=99 "$bench" --workload=variant --calls=1 >/dev/null 2>"$work/log" || {
     echo "FAIL: the Variants call did not run under callgrind:"
@@ -87,7 +97,11 @@ valgrind --tool=callgrind --compress-strings=no --compress-pos=no --callgrind-ou
 }
 awk '
     /^fn=/ { caller = substr($0, 4) }
-    /^cfn=/ { callee = substr($0, 5); sub(/[[(].*/, "", callee) }
+    /^cfn=/ {
+        callee = substr($0, 5); clone = ""
+        if (match(callee, /\[clone [^]]*\]/)) clone = " " substr(callee, RSTART, RLENGTH)
+        sub(/[[(].*/, "", callee); callee = callee clone
+    }
     /^calls=/ && caller ~ /^RunVariantWorkload\(/ { split(substr($0, 7), n, " "); count[callee] += n[1] }
     END { for (name in count) print name, count[name] }' "$work/calls" | sort >"$work/counted"
 cat >"$work/expected" <<'TABLE'

@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
 require_packages "${build_packages[@]}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build
+cmake --preset release >/dev/null
+cmake --build --preset release
 exec build/bin/tembrel

@@ -1,30 +1,32 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the release build with the checks of the
-# measured loops, then the same tests built with AddressSanitizer and UBSan.
+# Builds everything and runs every test, one build after another, each from its preset in
+# CMakePresets.json (`cmake --preset NAME && cmake --build --preset NAME && ctest --preset
+# NAME` repeats one):
+#   release    GCC, optimised, in build/: every test, the checks of the measured loops too
+#   sanitize   GCC with AddressSanitizer and UBSan: every test but the loop checks
+#   clang      Clang, optimised: every test
+#   gcc-lto    GCC, optimised at link time: the loop checks
+#   clang-lto  Clang with ThinLTO: the loop checks
+# Every build but release treats warnings as errors; build/ stays as tools/run.sh uses it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
-require_packages "${build_packages[@]}" "${package_packages[@]}" valgrind binutils locales \
-    xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core "${windows_packages[@]}"
+require_packages "${build_packages[@]}" "${package_packages[@]}" "${windows_packages[@]}" clang lld llvm \
+    valgrind binutils locales xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core
 bash tools/windows-packages.sh
 
-strict=()
-[ "${CI:-}" = true ] && strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
-echo "== Release build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${strict[@]}" >/dev/null
-cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs")
-bash tools/check-workloads.sh build/bin/tembrel-bench
+build_and_test() { # preset
+    echo "== $1"
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1" -j "$jobs"
+    ctest --preset "$1" -j "$jobs"
+}
+
+build_and_test release
 bash tools/check-package.sh build
-
-echo "== Sanitizer build"
-sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${strict[@]}" \
-    -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >/dev/null
-cmake --build build-sanitize -j "$jobs"
-export ASAN_OPTIONS=abort_on_error=0:halt_on_error=1:detect_leaks=1
-export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-(cd build-sanitize && ctest --output-on-failure -j "$jobs")
+build_and_test sanitize
+build_and_test clang
+build_and_test gcc-lto
+build_and_test clang-lto

@@ -4,8 +4,10 @@
 #include "failure.h"
 
 // Each operation takes the common pair of type codes (VT_I2 with VT_I2) first and leaves
-// every other combination to a cold path of its own. The operations are `noipa`: never
-// inlined, cloned or specialised for the arguments one caller happens to pass.
+// every other case to a cold path of its own. The operations are never inlined, cloned or
+// specialised for the arguments one caller happens to pass. A fast path leaves for its
+// cold path with a jump and its own arguments (TAIL_CALL), and so needs no stack frame;
+// the cold paths are never specialised either, so that they keep those parameters.
 
 [[noreturn, gnu::cold]] static void TypeMismatch()
 {
@@ -64,43 +66,64 @@ static void Assign(Variant& destination, const Variant& source)
     destination = source;
 }
 
-[[gnu::noipa]] void VariantRelease(Variant& value)
-{
-    Assign(value, Variant{});
-}
-
-[[gnu::noipa]] void VariantMove(Variant& destination, Variant source)
+[[gnu::cold]] NEVER_SPECIALISED static void MoveOther(Variant& destination, Variant source)
 {
     Assign(destination, source);
 }
 
-[[gnu::cold, gnu::noinline]] static Variant AddOther(const Variant& left, Variant right)
+NEVER_SPECIALISED void VariantRelease(Variant& value)
+{
+    Assign(value, Variant{});
+}
+
+// A VT_I2 destination holds nothing to free.
+NEVER_SPECIALISED void VariantMove(Variant& destination, Variant source)
+{
+    if (IsI2(destination)) [[likely]] {
+        destination = source;
+        return;
+    }
+    TAIL_CALL return MoveOther(destination, source);
+}
+
+[[gnu::cold]] NEVER_SPECIALISED static Variant AddOther(const Variant& left, Variant right)
 {
     return MakeI2(SumI2(CoerceToI2(left), CoerceToI2(right)));
 }
 
-[[gnu::noipa]] Variant VariantAdd(const Variant& left, Variant right)
+// The overflow of VariantAdd's fast path, which by then has no right operand left to hand
+// over. It takes VariantAdd's parameters only so that the fast path can jump to it.
+[[gnu::cold]] NEVER_SPECIALISED static Variant AddOverflow(const Variant&, Variant)
 {
-    if (IsI2(left) && IsI2(right)) [[likely]]
-        return MakeI2(SumI2(I2Of(left), I2Of(right)));
-    return AddOther(left, right);
+    RaiseOverflow();
 }
 
-[[gnu::noipa]] Variant VariantRemainder(const Variant& dividend, Variant divisor)
+NEVER_SPECIALISED Variant VariantAdd(const Variant& left, Variant right)
+{
+    if (IsI2(left) && IsI2(right)) [[likely]] {
+        std::int16_t sum;
+        if (AddsWithoutOverflow(I2Of(left), I2Of(right), sum)) [[likely]]
+            return MakeI2(sum);
+        TAIL_CALL return AddOverflow(left, Variant{});
+    }
+    TAIL_CALL return AddOther(left, right);
+}
+
+NEVER_SPECIALISED Variant VariantRemainder(const Variant& dividend, Variant divisor)
 {
     if (IsI2(dividend) && IsI2(divisor)) [[likely]]
         return MakeI2(RemainderI2(I2Of(dividend), I2Of(divisor)));
     return MakeI2(RemainderI2(CoerceToI2(dividend), CoerceToI2(divisor)));
 }
 
-[[gnu::noipa]] std::int16_t VariantEqual(Variant left, Variant right)
+NEVER_SPECIALISED std::int16_t VariantEqual(Variant left, Variant right)
 {
     bool equal = IsI2(left) && IsI2(right) ? I2Of(left) == I2Of(right)
                                            : CoerceToI2(left) == CoerceToI2(right);
     return equal ? -1 : 0;
 }
 
-[[gnu::noipa]] std::int32_t VariantLoopStart(Variant& counter, VariantLoopState& state, Variant start,
+NEVER_SPECIALISED std::int32_t VariantLoopStart(Variant& counter, VariantLoopState& state, Variant start,
                                              Variant end, Variant step)
 {
     Assign(counter, start);
@@ -114,23 +137,25 @@ static void Assign(Variant& destination, const Variant& source)
     return LoopGoesOn(CoerceToI2(counter), CoerceToI2(end));
 }
 
-[[gnu::cold, gnu::noinline]] static std::int32_t LoopNextOther(Variant& counter, const VariantLoopState& state)
+// Also the overflow of the counter's step: SumI2 fails on it.
+[[gnu::cold]] NEVER_SPECIALISED static std::int32_t LoopNextOther(Variant& counter, const VariantLoopState& state)
 {
     counter = MakeI2(SumI2(CoerceToI2(counter), CoerceToI2(state.step)));
     return LoopGoesOn(I2Of(counter), CoerceToI2(state.end));
 }
 
-[[gnu::noipa]] std::int32_t VariantLoopNext(Variant& counter, const VariantLoopState& state)
+NEVER_SPECIALISED std::int32_t VariantLoopNext(Variant& counter, const VariantLoopState& state)
 {
-    if (IsI2(counter) && IsI2(state.step) && IsI2(state.end)) [[likely]] {
-        std::int16_t next = SumI2(I2Of(counter), I2Of(state.step));
+    std::int16_t next;
+    if (IsI2(counter) && IsI2(state.step) && IsI2(state.end)
+        && AddsWithoutOverflow(I2Of(counter), I2Of(state.step), next)) [[likely]] {
         counter.iVal = next;
         return LoopGoesOn(next, I2Of(state.end));
     }
-    return LoopNextOther(counter, state);
+    TAIL_CALL return LoopNextOther(counter, state);
 }
 
-[[gnu::noipa]] std::string VariantToText(const Variant& value)
+NEVER_SPECIALISED std::string VariantToText(const Variant& value)
 {
     if (value.vt == VT_EMPTY)
         return {};

@@ -3,8 +3,9 @@
 # them under Wine, both in one Wine prefix of this build's own. Left out when the cross
 # compilers or Wine are not installed.
 #
-# The cross build takes none of this build's compiler flags, so a sanitizer build would
-# only build and run the same executables again, in a second prefix of over a gigabyte.
+# The cross build takes none of this build's compiler flags, and treats every warning as
+# an error; so a sanitizer build would only build and run the same executables again, in a
+# second prefix of over a gigabyte (the Clang preset's tests leave them out for that too).
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   message(STATUS "Windows tests left to the build without sanitizers")
   return()
@@ -23,7 +24,7 @@ foreach(arch x86_64 i686)
   endif()
   add_test(NAME windows_${arch}
     COMMAND bash ${script} ${target} ${CMAKE_BINARY_DIR}/windows-${arch} ${winePrefix} ${WINE64}
-            -G ${CMAKE_GENERATOR} -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR})
+            -G ${CMAKE_GENERATOR} -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
   set_tests_properties(windows_${arch} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endforeach()
 

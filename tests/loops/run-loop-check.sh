@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The loop check (tools/loops.awk) on the disassembly of workloads as GCC and Clang have
+# laid them out, the faults it is there to find among them: each case names a fixture,
+# an optional edit of it, the check, the verdict and a phrase of what it must report.
+# Prints "ok - ..." or "not ok - ..." per case; exits non-zero when a case failed.
+set -u -o pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+loops=$here/../../tools/loops.awk
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cases=(
+    # name | fixture | edit (sed) | check | verdict | reported
+    "GCC's Short loop|gcc-short.s||short|ok|add \$0x1,%dx; jo"
+    "GCC's Long loop|gcc-long.s||long|ok|add \$0x1,%edx; jo"
+    "Clang's Short loop, inc and a compare of registers|clang-short.s||short|ok|inc %dx; jo"
+    "text conversion inlined with a loop of its own|gcc-lto-short-inlined-text.s||short|ok|pass counter: add \$0x1,%bx; jno"
+    "Short bound test widened to 32 bits|clang-short-widened-compare.s||short|FAIL|movswl %ax,%edx; cmp \$0x7d00,%edx"
+    "the Long loop is no 16-bit loop|gcc-long.s||short|FAIL|0 inner loops"
+    "an addition without its overflow branch|gcc-short.s|/add    \$0x1,%dx/{n;d}|short|FAIL|0 inner loops"
+    "the pass counter stepped in 32 bits|gcc-short.s|s/add    \$0x1,%bx/add    \$0x1,%ebx/|short|FAIL|add \$0x1,%ebx"
+    "GCC's Variants loop|gcc-variant.s||variant|ok|12 instructions"
+    "Variant operations inlined|clang-thinlto-variant-inlined.s||variant|FAIL|0 loops"
+    "a clone of VariantAdd|gcc-variant.s|s/<VariantAdd(Variant const&, Variant)>/<VariantAdd(Variant const\&, Variant) [clone .constprop.0]>/|variant|FAIL|[clone .constprop.0]"
+)
+
+passed=0
+failed=0
+for row in "${cases[@]}"; do
+    IFS='|' read -r name fixture edit check verdict reported <<<"$row"
+    sed -e "$edit" "$here/$fixture" >"$work/function.s"
+    case $check in
+    short) options=(-v check=integer -v width=16) ;;
+    long) options=(-v check=integer -v width=32) ;;
+    variant) options=(-v check=variant) ;;
+    esac
+    result=$(awk "${options[@]}" -f "$loops" "$work/function.s")
+    if [ "${result%% *}" = "$verdict" ] && [[ $result == *"$reported"* ]]; then
+        echo "ok - $name"
+        passed=$((passed + 1))
+    else
+        echo "not ok - $name (expected $verdict with \"$reported\", got: $result)"
+        failed=$((failed + 1))
+    fi
+done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

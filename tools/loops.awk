@@ -1,0 +1,153 @@
+# Judges the counting loops of one function, read from `objdump -d --no-show-raw-insn -C`,
+# and prints one line: "ok ..." with what it found, or "FAIL ..." with what it found.
+#   awk -v check=integer -v width=16|32 -f loops.awk function.s
+#       the inner loop of an integer workload and its pass counter, in `width` bits
+#   awk -v check=variant -f loops.awk function.s
+#       the inner loop of the Variants workload
+# Loops are found by their back edges: a branch back to an address of the function closes
+# a loop whose body runs from that address to the branch, whatever the layout.
+
+# Addresses compare as zero-padded hex text.
+function key(hex) { hex = sprintf("%16s", hex); gsub(/ /, "0", hex); return hex }
+function family(register) { # the register, whatever width it is named in
+    sub(/^%/, "", register)
+    if (register ~ /^r[0-9]/) { sub(/[dwb]$/, "", register); return register }
+    if (register ~ /^[re]..$/) register = substr(register, 2)
+    if (register ~ /^[abcd]l$/) register = substr(register, 1, 1) "x"
+    if (register ~ /^(sil|dil|bpl|spl)$/) register = substr(register, 1, 2)
+    return register
+}
+
+# Each instruction: its address, mnemonic, operands, branch target and the symbol it
+# names (a call's callee); alignment padding is left out.
+/^ *[0-9a-f]+:\t/ {
+    line = $0
+    sub(/^ */, "", line)
+    address = substr(line, 1, index(line, ":") - 1)
+    sub(/^[^\t]*\t/, "", line)
+    if (line ~ /(^|[ \t])(nop|xchg +%ax,%ax)/ || line ~ /^(data16|cs)/) next
+    n++
+    A[n] = key(address)
+    text[n] = line
+    gsub(/[ \t]+/, " ", text[n])
+    sub(/ <.*>$/, "", text[n])
+    split(line, field, /[ \t]+/)
+    M[n] = field[1]; O[n] = field[2]; T[n] = ""
+    if (M[n] ~ /^j/ && O[n] ~ /^[0-9a-f]+$/) T[n] = key(O[n])
+    symbol[n] = ""
+    if (match(line, /<.*>$/)) symbol[n] = substr(line, RSTART + 1, RLENGTH - 2)
+}
+
+function backEdge(i) { return T[i] != "" && T[i] <= A[i] && T[i] >= A[1] }
+function inBody(j, i) { return A[j] >= T[i] && A[j] <= A[i] }
+function bodyText(i,    j, s, count) {
+    s = ""; count = 0
+    for (j = 1; j <= n; j++) if (inBody(j, i) && ++count <= 12) s = s (s == "" ? "" : "; ") text[j]
+    return count > 12 ? s "; ... (" count " instructions)" : s
+}
+
+END {
+    if (width == 16) reg = "^%(ax|bx|cx|dx|si|di|bp|r([89]|1[0-5])w)$"
+    if (width == 32) reg = "^%(eax|ebx|ecx|edx|esi|edi|ebp|r([89]|1[0-5])d)$"
+    if (n == 0) print "FAIL no instructions"
+    else if (check == "integer" && reg == "") print "FAIL no such width: " width
+    else if (check == "integer") CheckIntegerLoops()
+    else if (check == "variant") CheckVariantLoop()
+    else print "FAIL no such check: " check
+}
+
+# An integer workload: its inner loop is two additions of 1 (add or inc) in the width,
+# each followed by an overflow branch, and a compare with 32000 in the width, nothing
+# else; its pass counter steps the same way and is compared with 200 in the width.
+function isStep(j) { return (M[j] ~ /^add/ && O[j] ~ /^\$0x1,/) || M[j] ~ /^inc/ }
+function stepRegister(j,    r) { r = O[j]; sub(/^\$0x1,/, "", r); return r }
+function overflowBranch(j) { return M[j] ~ /^jn?o$/ }
+function CheckIntegerLoops() {
+    # A register compared with a bound holds it from a move of the bound before the loop.
+    for (j = 1; j <= n; j++)
+        if (M[j] ~ /^mov/ && split(O[j], op, ",") == 2 && op[1] ~ /^\$0x/)
+            loaded[family(op[2]) "=" op[1]] = 1
+    inner = 0; loops = ""
+    for (i = 1; i <= n; i++) {
+        if (!backEdge(i)) continue
+        steps = 0; cmps = 0; other = 0; counter = ""; accumulator = ""; bound = ""
+        for (j = 1; j <= n; j++) {
+            if (!inBody(j, i) || j == i) continue
+            if (isStep(j)) {
+                if (stepRegister(j) !~ reg || !overflowBranch(j + 1)) { other++; continue }
+                steps++
+                if (steps == 1) first = stepRegister(j); else second = stepRegister(j)
+                j++
+            } else if (M[j] ~ /^cmp/ && split(O[j], op, ",") == 2 && op[2] ~ reg \
+                       && (op[1] ~ reg || op[1] == "$0x7d00") && M[j + 1] ~ /^j/ && M[j + 1] != "jmp") {
+                cmps++; left = op[1]; right = op[2]
+                if (j + 1 != i) j++
+            } else if (M[j] != "jmp") {
+                other++
+            }
+        }
+        loops = loops "\n  loop at 0x" A[i] ": " bodyText(i)
+        if (steps != 2 || cmps != 1 || other || first == second) continue
+        # One operand of the compare is a counter, the other the bound.
+        if (left == first || left == second) { counter = left; bound = right }
+        else { counter = right; bound = left }
+        if (counter != first && counter != second || bound == first || bound == second) continue
+        if (bound != "$0x7d00" && !loaded[family(bound) "=$0x7d00"]) continue
+        inner++; innerEdge = i; innerCounter = counter
+    }
+    if (inner != 1) {
+        print "FAIL " inner " inner loops of two " width "-bit additions of 1, each with an overflow branch, and a " width "-bit compare with 32000; the loops found:" loops
+        return
+    }
+    # The pass counter: the one other step of the counting, with its overflow branch and
+    # its compares. Steps inside loops of their own, which the inner loop is not part of
+    # (of code inlined from elsewhere), do not count.
+    for (i = 1; i <= n; i++)
+        if (backEdge(i) && !(inBody(innerEdge, i)))
+            for (j = 1; j <= n; j++) if (inBody(j, i)) elsewhere[j] = 1
+    passSteps = 0; found = ""
+    for (j = 1; j <= n; j++) {
+        if (inBody(j, innerEdge) || (j in elsewhere) || !isStep(j)) continue
+        passSteps++; found = found "; " text[j] "; " text[j + 1]
+        if (stepRegister(j) ~ reg && overflowBranch(j + 1) && family(stepRegister(j)) != family(innerCounter))
+            pass = stepRegister(j)
+        else
+            pass = ""
+    }
+    # Its bound test: the pass counter compared with 200 or with a register in its width;
+    # a compare with 200 of anything else is the bound test in another width.
+    passCompares = 0; wrongCompares = 0
+    for (j = 1; j <= n; j++) {
+        if (inBody(j, innerEdge) || (j in elsewhere) || M[j] !~ /^cmp/ || split(O[j], op, ",") != 2) continue
+        if (op[1] == "$0xc8" && op[2] == pass && pass != "" || (op[1] == pass && op[2] ~ reg) || (op[2] == pass && op[1] ~ reg)) {
+            passCompares++; found = found "; " text[j]
+        } else if (op[1] == "$0xc8") {
+            wrongCompares++; found = found "; " text[j]
+        }
+    }
+    if (passSteps != 1 || pass == "" || passCompares == 0 || wrongCompares) {
+        print "FAIL the pass counter does not step by a " width "-bit addition of 1 with an overflow branch and compare in " width " bits; found" substr(found, 2)
+        return
+    }
+    print "ok inner loop " bodyText(innerEdge) " | pass counter:" substr(found, 2)
+}
+
+# The Variants workload: its inner loop calls VariantAdd, VariantMove and VariantLoopNext
+# themselves (a clone is named otherwise), and nothing else.
+function CheckVariantLoop() {
+    wanted = "VariantAdd(Variant const&, Variant)|VariantLoopNext(Variant&, VariantLoopState const&)|VariantMove(Variant&, Variant)"
+    matches = 0; loops = ""
+    for (i = 1; i <= n; i++) {
+        if (!backEdge(i)) continue
+        calls = 0; split("", name)
+        for (j = 1; j <= n; j++) if (inBody(j, i) && M[j] ~ /^call/) name[++calls] = symbol[j] == "" ? O[j] : symbol[j]
+        # sorted, so that any rotation of the loop reads the same
+        for (a = 1; a <= calls; a++) for (b = a + 1; b <= calls; b++) if (name[b] < name[a]) { t = name[a]; name[a] = name[b]; name[b] = t }
+        list = ""
+        for (a = 1; a <= calls; a++) list = list (a > 1 ? "|" : "") name[a]
+        loops = loops "\n  loop at 0x" A[i] " calls: " list
+        if (list == wanted) { matches++; size = 0; for (j = 1; j <= n; j++) if (inBody(j, i)) size++ }
+    }
+    if (matches != 1) print "FAIL " matches " loops that call VariantAdd, VariantMove and VariantLoopNext and nothing else; the loops found:" loops
+    else print "ok inner loop calls VariantAdd, VariantMove and VariantLoopNext, with " size " instructions of its own"
+}
