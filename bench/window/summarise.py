@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""Prints what bench-window.sh measured: from its traces and tembrel-bench's figures, per
+test, the window's figures against the headless ones, and where the time of a run goes.
+
+    summarise.py OUT_DIR ROUNDS CONDITION...
+"""
+import math
+import os
+import re
+import statistics
+import sys
+
+TESTS = (("Lng", "Long", "long"), ("Int", "Short", "short"), ("Var", "Variants", "variant"))
+CONDITION_TITLES = {"plain": "no accessibility client", "atspi": "an AT-SPI client reading the window"}
+# The targets: window figure / headless figure at most this, per test; overhead per run.
+RATIO_TARGETS = {"Lng": 1.5, "Int": 1.5, "Var": 1.1}
+OVERHEAD_TARGET_MS = 2.0
+COLD_TARGET_MS = 1000
+
+
+class Record:
+    __slots__ = ("begin", "end", "kind", "name", "index", "text")
+
+    def __init__(self, line):
+        begin, end, self.kind, self.name, index, self.text = line.rstrip("\n").split("\t", 5)
+        self.begin, self.end, self.index = int(begin), int(end), int(index)
+
+    @property
+    def duration(self):
+        return self.end - self.begin
+
+
+def read_trace(path):
+    with open(path) as trace:
+        return [Record(line) for line in trace if line.count("\t") >= 5]
+
+
+def seconds_in(text):
+    """The figure of an elapsed text (".004 seconds") in milliseconds."""
+    number = text[: -len(" seconds")].replace(",", ".")
+    return round(float(number if number[:1].isdigit() else "0" + number) * 1000)
+
+
+def is_progress(record, test):
+    return record.kind == "T" and record.name == f"txt{test}Elapse" and not record.text.endswith(" seconds")
+
+
+class Run:
+    """One run in a window trace: from the stopwatch's mark to its reading."""
+
+    def __init__(self, test, column, records, mark, reading, figure_text, widened):
+        self.test, self.column, self.widened = test, column, widened
+        self.figure_ms = seconds_in(figure_text)
+        self.interval_us = (reading.begin - mark.begin) / 1000
+        # The program counts whole milliseconds of the same clock.
+        self.counted_ms = reading.begin // 1_000_000 - mark.begin // 1_000_000
+        pumps = [r for r in records if r.kind == "P"]
+        progress = [r for r in records if is_progress(r, test)]
+        repaint = [r for previous, r in zip(records, records[1:]) if r.kind == "P" and is_progress(previous, test)]
+        first = pumps[0] if pumps else None
+        widening = [first] if widened and first else []
+        others = [r for r in pumps if r not in repaint and r not in widening]
+        self.parts = {
+            "repaint": sum(r.duration for r in repaint) / 1000,
+            "repaint_count": len(repaint),
+            "widening": sum(r.duration for r in widening) / 1000 if widened else None,
+            "other_pumps": sum(r.duration for r in others) / 1000,
+            "other_count": len(others),
+            "progress_text": sum(r.duration for r in progress) / 1000,
+            "progress_count": len(progress),
+        }
+        # Before the workload: from the mark to the end of the last call before the first pump.
+        before = [r for r in records if first is None or r.end <= first.begin]
+        self.parts["start"] = ((before[-1].end if before else mark.begin) - mark.begin) / 1000
+        # After it: from the first call after the last pump or progress text to the reading.
+        last_of_workload = max((i for i, r in enumerate(records) if r.kind == "P" or is_progress(r, test)), default=-1)
+        after = records[last_of_workload + 1 :]
+        self.parts["stop"] = (reading.begin - (after[0].begin if after else reading.begin)) / 1000
+        listed = sum(self.parts[k] or 0 for k in ("repaint", "widening", "other_pumps", "progress_text", "start", "stop"))
+        self.parts["rest"] = self.interval_us - listed
+
+
+def window_runs(records):
+    runs = []
+    width_before = None
+    for i, start_text in enumerate(records):
+        match = re.fullmatch(r"txt(Lng|Int|Var)Start", start_text.name) if start_text.kind == "T" else None
+        if not match:
+            continue
+        test, column = match.group(1), start_text.index
+        marks = [j for j in range(i) if records[j].kind == "M"]
+        if not marks:
+            continue
+        mark_at = marks[-1]
+        end_at = next((j for j in range(i + 1, len(records))
+                       if records[j].kind == "T" and records[j].name == f"txt{test}Elapse"
+                       and records[j].index == column and records[j].text.endswith(" seconds")), None)
+        if end_at is None:
+            continue
+        reading_at = max(j for j in range(mark_at, end_at) if records[j].kind == "M")
+        mark, reading = records[mark_at], records[reading_at]
+        width = int(mark.text or 0)
+        widened = width_before is not None and width > width_before
+        width_before = int(reading.text or 0)
+        runs.append(Run(test, column, records[mark_at + 1 : reading_at], mark, reading, records[end_at].text, widened))
+    return runs
+
+
+def headless_intervals(path):
+    """The intervals, in µs, between the stopwatch's mark and reading of each call."""
+    marks = [r.begin for r in read_trace(path) if r.kind == "M"]
+    return [(b - a) / 1000 for a, b in zip(marks[0::2], marks[1::2])]
+
+
+def headless_figures(path):
+    with open(path) as figures:
+        return [seconds_in(line.strip()) for line in figures if line.strip().endswith(" seconds")]
+
+
+def median(values):
+    return statistics.median(values) if values else math.nan
+
+
+def span(values):
+    return f"{median(values):.2f} ({min(values):.2f}–{max(values):.2f})" if values else "-"
+
+
+def us(value):
+    return "-" if value is None or math.isnan(value) else f"{value:,.0f}"
+
+
+def summarise_condition(out, rounds, condition):
+    runs = {t: [] for t, _, _ in TESTS}          # test -> [(round, Run)]
+    headless = {t: {} for t, _, _ in TESTS}      # test -> round -> [ms]
+    headless_us = {t: [] for t, _, _ in TESTS}
+    for round_ in range(1, rounds + 1):
+        for run in window_runs(read_trace(os.path.join(out, f"trace-{condition}-{round_}.txt"))):
+            runs[run.test].append((round_, run))
+        for test, _, workload in TESTS:
+            headless[test][round_] = headless_figures(os.path.join(out, f"headless-{condition}-{round_}-{workload}.txt"))
+            headless_us[test] += headless_intervals(os.path.join(out, f"headless-trace-{condition}-{round_}-{workload}.txt"))
+
+    print(f"\n== With {CONDITION_TITLES[condition]} ({rounds} round{'s' if rounds > 1 else ''}, six runs per test each)\n")
+    print(f"{'test':<9} {'window':>9} {'headless':>9}  {'window / headless, median (min–max)':<36} {'overhead per run':>16}")
+    verdicts = []
+    agree = total = 0
+    for test, title, _ in TESTS:
+        window = [run.figure_ms for _, run in runs[test]]
+        alone = [ms for figures in headless[test].values() for ms in figures]
+        ratios, overheads = [], []
+        for round_, run in runs[test]:
+            session = median(headless[test][round_])
+            overheads.append(run.figure_ms - session)
+            if session > 0:
+                ratios.append(run.figure_ms / session)
+        for _, run in runs[test]:
+            total += 1
+            agree += run.figure_ms == run.counted_ms and abs(run.figure_ms - run.interval_us / 1000) < 1
+        print(f"{title:<9} {median(window):>6.1f} ms {median(alone):>6.1f} ms  {span(ratios):<36} "
+              f"{median(overheads):>13.1f} ms")
+        ratio, overhead = median(ratios), median(overheads)
+        verdicts.append(f"{title} ratio {ratio:.2f} (≤ {RATIO_TARGETS[test]}): "
+                        f"{'met' if ratio <= RATIO_TARGETS[test] else 'not met'}; "
+                        f"overhead {overhead:.1f} ms (≤ {OVERHEAD_TARGET_MS:g} ms): "
+                        f"{'met' if overhead <= OVERHEAD_TARGET_MS else 'not met'}")
+
+    def part(test, key):
+        return [run.parts[key] for _, run in runs[test] if run.parts[key] is not None]
+
+    rows = [
+        ("stopwatch interval, from the trace", lambda t: [run.interval_us for _, run in runs[t]], None),
+        ("the same headless (tembrel-bench)", lambda t: headless_us[t], None),
+        ("pumps that repaint the progress box", lambda t: part(t, "repaint"), "repaint_count"),
+        ("first pump of a run that widened the window", lambda t: part(t, "widening"), None),
+        ("the other pumps", lambda t: part(t, "other_pumps"), "other_count"),
+        ("the progress setText calls", lambda t: part(t, "progress_text"), "progress_count"),
+        ("Start text and showing two boxes", lambda t: part(t, "start"), None),
+        ("showing the Stop box and its text", lambda t: part(t, "stop"), None),
+        ("the rest: the workload's own work", lambda t: part(t, "rest"), None),
+    ]
+    print("\nWhere the time goes, per run, inside the stopwatch (medians, µs):\n")
+    print(f"{'part':<44}" + "".join(f"{title:>20}" for _, title, _ in TESTS))
+    for label, values, count_key in rows:
+        cells = []
+        for test, _, _ in TESTS:
+            found = values(test)
+            cell = us(median(found))
+            if count_key and found:
+                count = round(median(part(test, count_key)))
+                if count:
+                    cell += f" ({count} × {median(found) / count:,.0f})"
+            elif label.startswith("first pump") and found:
+                cell += f" ({len(found)} runs)"
+            cells.append(cell)
+        print(f"{label:<44}" + "".join(f"{cell:>20}" for cell in cells))
+
+    print(f"\nFigures the program wrote that agree with the trace to the millisecond: {agree} of {total}")
+    print("Targets (for information):")
+    for verdict in verdicts:
+        print(f"  {verdict}")
+    counts_path = os.path.join(out, "atspi-reader.txt")
+    if condition == "atspi" and os.path.exists(counts_path):
+        with open(counts_path) as counts:
+            got = dict(line.split() for line in counts if line.strip())
+        print(f"AT-SPI client: {got.get('events', '?')} events of the window handled, "
+              f"{got.get('texts', '?')} texts read, {got.get('failures', '?')} failed reads")
+    return agree == total
+
+
+def summarise_cold(out):
+    path = os.path.join(out, "cold.txt")
+    if not os.path.exists(path):
+        return
+    with open(path) as cold:
+        times = [int(line) for line in cold if line.strip()]
+    if not times:
+        return
+    worst = max(times)
+    print(f"\n== Cold start: launch to a visible, mapped window, fresh HOME each time, no session bus\n")
+    print(f"{len(times)} launches: worst {worst} ms, median {median(times):.0f} ms "
+          f"(≤ {COLD_TARGET_MS} ms: {'met' if worst <= COLD_TARGET_MS else 'not met'})")
+
+
+def main():
+    if len(sys.argv) < 4:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    out, rounds, conditions = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+    consistent = all([summarise_condition(out, rounds, condition) for condition in conditions])
+    summarise_cold(out)
+    return 0 if consistent else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
