@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
 require_packages "${build_packages[@]}" valgrind binutils locales \
-    xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core
+    xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core dbus at-spi2-core python3-pyatspi
 
 strict=()
 [ "${CI:-}" = true ] && strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
@@ -16,6 +16,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${strict[@]}" >/dev/nul
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 bash tools/check-workloads.sh build/bin/tembrel-bench
+bash bench/window/bench-window.sh --build build --rounds 1 --cold 3 # figures only, no threshold
 
 echo "== Sanitizer build"
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"

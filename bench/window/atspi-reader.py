@@ -24,6 +24,8 @@ failures = 0
 
 def read_object(event):
     global events, texts, failures
+    if event.type.endswith(":defunct"):
+        return  # the program has ended: nothing left to read
     source = event.source
     try:
         application = source.getApplication()
@@ -38,8 +40,9 @@ def read_object(event):
         texts += 1
     except NotImplementedError:
         pass  # an object without text, a button
-    except Exception:
+    except Exception as error:
         failures += 1
+        print(f"{event.type}: {error}", file=sys.stderr, flush=True)
 
 
 def stop(*_):

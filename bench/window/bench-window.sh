@@ -43,7 +43,8 @@ while [ $# -gt 0 ]; do
     esac
 done
 [[ $rounds =~ ^[1-9][0-9]*$ && $cold =~ ^[0-9]+$ ]] || usage
-for condition in ${conditions//,/ }; do
+IFS=, read -r -a conditions <<<"$conditions"
+for condition in "${conditions[@]}"; do
     [[ $condition = plain || $condition = atspi ]] || usage
 done
 
@@ -229,7 +230,7 @@ stop_accessibility() {
     unset DBUS_SESSION_BUS_ADDRESS
 }
 
-for condition in ${conditions//,/ }; do
+for condition in "${conditions[@]}"; do
     [ "$condition" = atspi ] && start_accessibility
     for ((round = 1; round <= rounds; round++)); do
         echo "bench-window: $condition, round $round of $rounds" >&2
@@ -261,4 +262,4 @@ for ((launch = 1; launch <= cold; launch++)); do
     rm -rf "$home"
 done
 
-python3 "$here/summarise.py" "$out" "$rounds" "${conditions//,/ }"
+python3 "$here/summarise.py" "$out" "$rounds" "${conditions[@]}"

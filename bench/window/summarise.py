@@ -69,9 +69,8 @@ class Run:
             "progress_text": sum(r.duration for r in progress) / 1000,
             "progress_count": len(progress),
         }
-        # Before the workload: from the mark to the end of the last call before the first pump.
-        before = [r for r in records if first is None or r.end <= first.begin]
-        self.parts["start"] = ((before[-1].end if before else mark.begin) - mark.begin) / 1000
+        # Before the workload: from the mark to its first pump, which comes before any addition.
+        self.parts["start"] = ((first.begin if first else reading.begin) - mark.begin) / 1000
         # After it: from the first call after the last pump or progress text to the reading.
         last_of_workload = max((i for i, r in enumerate(records) if r.kind == "P" or is_progress(r, test)), default=-1)
         after = records[last_of_workload + 1 :]
@@ -132,32 +131,36 @@ def us(value):
 def summarise_condition(out, rounds, condition):
     runs = {t: [] for t, _, _ in TESTS}          # test -> [(round, Run)]
     headless = {t: {} for t, _, _ in TESTS}      # test -> round -> [ms]
-    headless_us = {t: [] for t, _, _ in TESTS}
+    headless_us = {t: {} for t, _, _ in TESTS}   # test -> round -> [µs]
     for round_ in range(1, rounds + 1):
         for run in window_runs(read_trace(os.path.join(out, f"trace-{condition}-{round_}.txt"))):
             runs[run.test].append((round_, run))
         for test, _, workload in TESTS:
             headless[test][round_] = headless_figures(os.path.join(out, f"headless-{condition}-{round_}-{workload}.txt"))
-            headless_us[test] += headless_intervals(os.path.join(out, f"headless-trace-{condition}-{round_}-{workload}.txt"))
+            headless_us[test][round_] = headless_intervals(os.path.join(out, f"headless-trace-{condition}-{round_}-{workload}.txt"))
 
     print(f"\n== With {CONDITION_TITLES[condition]} ({rounds} round{'s' if rounds > 1 else ''}, six runs per test each)\n")
-    print(f"{'test':<9} {'window':>9} {'headless':>9}  {'window / headless, median (min–max)':<36} {'overhead per run':>16}")
+    print(f"{'':31}{'window / headless':35}overhead per run")
+    print(f"{'test':<9} {'window':>9} {'headless':>9}  {'median (min–max)':<26} {'trace':>5}   {'median':>9} {'trace':>10}")
     verdicts = []
     agree = total = 0
     for test, title, _ in TESTS:
         window = [run.figure_ms for _, run in runs[test]]
         alone = [ms for figures in headless[test].values() for ms in figures]
-        ratios, overheads = [], []
+        ratios, overheads, traced_ratios, traced_overheads = [], [], [], []
         for round_, run in runs[test]:
             session = median(headless[test][round_])
             overheads.append(run.figure_ms - session)
             if session > 0:
                 ratios.append(run.figure_ms / session)
+            traced = median(headless_us[test][round_])
+            traced_overheads.append(run.interval_us - traced)
+            traced_ratios.append(run.interval_us / traced)
         for _, run in runs[test]:
             total += 1
             agree += run.figure_ms == run.counted_ms and abs(run.figure_ms - run.interval_us / 1000) < 1
-        print(f"{title:<9} {median(window):>6.1f} ms {median(alone):>6.1f} ms  {span(ratios):<36} "
-              f"{median(overheads):>13.1f} ms")
+        print(f"{title:<9} {median(window):>6.1f} ms {median(alone):>6.1f} ms  {span(ratios):<26} "
+              f"{median(traced_ratios):>5.2f}   {median(overheads):>6.1f} ms {median(traced_overheads):>7,.0f} µs")
         ratio, overhead = median(ratios), median(overheads)
         verdicts.append(f"{title} ratio {ratio:.2f} (≤ {RATIO_TARGETS[test]}): "
                         f"{'met' if ratio <= RATIO_TARGETS[test] else 'not met'}; "
@@ -169,7 +172,7 @@ def summarise_condition(out, rounds, condition):
 
     rows = [
         ("stopwatch interval, from the trace", lambda t: [run.interval_us for _, run in runs[t]], None),
-        ("the same headless (tembrel-bench)", lambda t: headless_us[t], None),
+        ("the same headless (tembrel-bench)", lambda t: [v for r in headless_us[t].values() for v in r], None),
         ("pumps that repaint the progress box", lambda t: part(t, "repaint"), "repaint_count"),
         ("first pump of a run that widened the window", lambda t: part(t, "widening"), None),
         ("the other pumps", lambda t: part(t, "other_pumps"), "other_count"),
@@ -195,7 +198,9 @@ def summarise_condition(out, rounds, condition):
         print(f"{label:<44}" + "".join(f"{cell:>20}" for cell in cells))
 
     print(f"\nFigures the program wrote that agree with the trace to the millisecond: {agree} of {total}")
-    print("Targets (for information):")
+    print("Window and headless figures are those the programs wrote, in whole milliseconds; the")
+    print("trace columns are the same intervals to the microsecond, from the stopwatch's own readings.")
+    print("Targets, judged on the figures (for information):")
     for verdict in verdicts:
         print(f"  {verdict}")
     counts_path = os.path.join(out, "atspi-reader.txt")

@@ -163,7 +163,7 @@ void Describe(Record& r, const QObject* object)
 
 extern "C" {
 
-int clock_gettime(clockid_t clock, timespec* time)
+int clock_gettime(clockid_t clock, timespec* time) noexcept
 {
     if (!realClock)
         realClock = Next<ClockFunction>("clock_gettime");
@@ -246,7 +246,7 @@ void _ZN16QCoreApplication13processEventsE6QFlagsIN10QEventLoop17ProcessEventsFl
 }
 
 // The program ends with _Exit, which runs no destructors: write what is left first.
-[[noreturn]] void _Exit(int status)
+void _Exit(int status) noexcept
 {
     static auto real = Next<void (*)(int)>("_Exit");
     Flush();
