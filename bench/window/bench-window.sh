@@ -65,8 +65,12 @@ fi
 mkdir -p "$out" || exit 2
 out=$(cd "$out" && pwd)
 
-# Nothing here talks to the caller's own display or session bus.
-unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+# Nothing here talks to the caller's own display or session bus. Without a screen reader
+# there is no session bus at all: an address where none listens, so that no client starts
+# one for the display on its own (D-Bus autolaunch).
+unset DISPLAY WAYLAND_DISPLAY
+no_session_bus=unix:path=$tmp/no-session-bus
+export DBUS_SESSION_BUS_ADDRESS=$no_session_bus
 app_env=(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS
     -u QT_FONT_DPI -u QT_ENABLE_HIGHDPI_SCALING -u QT_AUTO_SCREEN_SCALE_FACTOR -u QT_ACCESSIBILITY
     -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON -u QT_XCB_NO_MITSHM -u LD_PRELOAD)
@@ -199,7 +203,10 @@ start_accessibility() {
     poll 10 bus_known || fail "the session bus gave no address after 10 s"
     address=$(head -n 1 "$tmp/bus")
     export DBUS_SESSION_BUS_ADDRESS=$address
-    DISPLAY=":$disp" /usr/libexec/at-spi-bus-launcher --launch-immediately </dev/null \
+    # Its socket goes into a runtime folder of our own, away from any other session's.
+    mkdir -p "$tmp/a11y-runtime"
+    chmod 700 "$tmp/a11y-runtime"
+    XDG_RUNTIME_DIR="$tmp/a11y-runtime" DISPLAY=":$disp" /usr/libexec/at-spi-bus-launcher --launch-immediately </dev/null \
         >"$out/at-spi-bus-launcher.log" 2>&1 &
     launcher_pid=$!
     launcher_up() {
@@ -227,7 +234,7 @@ stop_accessibility() {
     stop_pids "$launcher_pid" "$bus_pid"
     launcher_pid=
     bus_pid=
-    unset DBUS_SESSION_BUS_ADDRESS
+    export DBUS_SESSION_BUS_ADDRESS=$no_session_bus
 }
 
 for condition in "${conditions[@]}"; do
