@@ -56,7 +56,9 @@ class Run:
         self.counted_ms = reading.begin // 1_000_000 - mark.begin // 1_000_000
         pumps = [r for r in records if r.kind == "P"]
         progress = [r for r in records if is_progress(r, test)]
-        repaint = [r for previous, r in zip(records, records[1:]) if r.kind == "P" and is_progress(previous, test)]
+        # The pump after a progress text paints it; calls of other kinds between them do not count.
+        workload = [r for r in records if r.kind == "P" or is_progress(r, test)]
+        repaint = [r for previous, r in zip(workload, workload[1:]) if r.kind == "P" and is_progress(previous, test)]
         first = pumps[0] if pumps else None
         widening = [first] if widened and first else []
         others = [r for r in pumps if r not in repaint and r not in widening]
@@ -75,7 +77,13 @@ class Run:
         last_of_workload = max((i for i, r in enumerate(records) if r.kind == "P" or is_progress(r, test)), default=-1)
         after = records[last_of_workload + 1 :]
         self.parts["stop"] = (reading.begin - (after[0].begin if after else reading.begin)) / 1000
-        listed = sum(self.parts[k] or 0 for k in ("repaint", "widening", "other_pumps", "progress_text", "start", "stop"))
+        # Paint and event calls of the program's own during the workload, beside its pumps.
+        during = records[records.index(first) : last_of_workload + 1] if first else []
+        calls = [r for r in during if r.kind == "C"]
+        self.parts["calls"] = sum(r.duration for r in calls) / 1000
+        self.parts["calls_count"] = len(calls)
+        listed = sum(self.parts[k] or 0
+                     for k in ("repaint", "widening", "other_pumps", "progress_text", "calls", "start", "stop"))
         self.parts["rest"] = self.interval_us - listed
 
 
@@ -170,6 +178,10 @@ def summarise_condition(out, rounds, condition):
     def part(test, key):
         return [run.parts[key] for _, run in runs[test] if run.parts[key] is not None]
 
+    def slowed(test):
+        """How much longer the workload's own work takes in the window than headless."""
+        return [run.parts["rest"] - median(headless_us[test][round_]) for round_, run in runs[test]]
+
     rows = [
         ("stopwatch interval, from the trace", lambda t: [run.interval_us for _, run in runs[t]], None),
         ("the same headless (tembrel-bench)", lambda t: [v for r in headless_us[t].values() for v in r], None),
@@ -177,9 +189,11 @@ def summarise_condition(out, rounds, condition):
         ("first pump of a run that widened the window", lambda t: part(t, "widening"), None),
         ("the other pumps", lambda t: part(t, "other_pumps"), "other_count"),
         ("the progress setText calls", lambda t: part(t, "progress_text"), "progress_count"),
+        ("repaint, update, sendPostedEvents calls", lambda t: part(t, "calls"), "calls_count"),
         ("Start text and showing two boxes", lambda t: part(t, "start"), None),
         ("showing the Stop box and its text", lambda t: part(t, "stop"), None),
         ("the rest: the workload's own work", lambda t: part(t, "rest"), None),
+        ("  of which more than headless", lambda t: slowed(t), None),
     ]
     print("\nWhere the time goes, per run, inside the stopwatch (medians, µs):\n")
     print(f"{'part':<44}" + "".join(f"{title:>20}" for _, title, _ in TESTS))

@@ -2,19 +2,21 @@
 // calls that the program itself makes (their return address lies in the main executable)
 // to the Qt functions a run goes through and to the clock:
 //
-//   mono   clock_gettime(CLOCK_MONOTONIC): a reading of the millisecond count (the
-//          stopwatch's mark or its reading); also the window's width at that moment
-//   real   clock_gettime(CLOCK_REALTIME): a reading of the time of day
-//   text   QLineEdit::setText, with the box's objectName, its "boxIndex" and the text
-//   show   QWidget::show, with the widget's objectName and "boxIndex"
-//   pump   QCoreApplication::processEvents (both overloads)
+//   M mono clock_gettime(CLOCK_MONOTONIC): a reading of the millisecond count (the
+//            stopwatch's mark or its reading); also the window's width at that moment
+//   R real clock_gettime(CLOCK_REALTIME): a reading of the time of day
+//   T text QLineEdit::setText, with the box's objectName, its "boxIndex" and the text
+//   S show QWidget::show or QWidget::setVisible(true), with the widget's objectName and
+//            "boxIndex"
+//   P pump QCoreApplication::processEvents (both overloads)
+//   C call QWidget::repaint, QWidget::update, QCoreApplication::sendPostedEvents
 //
 // Each call is forwarded to the real function (dlsym RTLD_NEXT). Records are kept in memory
 // while a run goes on and written out, one line each, to the file named by
 // TEMBREL_TRACE only after an elapsed text (one ending in " seconds") has been set, at the
 // program's end, or when the buffer is full, so that writing costs nothing inside a run.
 //
-// Line format, tab-separated: begin_ns end_ns kind name index text/width
+// Line format, tab-separated: begin_ns end_ns kind name index text (kinds M R T S P C)
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -36,7 +38,7 @@
 
 namespace {
 
-enum class Kind : char { Mono = 'M', Real = 'R', Text = 'T', Show = 'S', Pump = 'P' };
+enum class Kind : char { Mono = 'M', Real = 'R', Text = 'T', Show = 'S', Pump = 'P', Call = 'C' };
 
 struct Record {
     std::uint64_t begin, end;
@@ -159,6 +161,15 @@ void Describe(Record& r, const QObject* object)
     r.index = index.isValid() ? index.toInt() : -1;
 }
 
+void TraceCall(const char* function, const QObject* object, std::uint64_t begin)
+{
+    Record& r = Add(Kind::Call, begin);
+    r.end = Now();
+    if (object)
+        Describe(r, object);
+    std::snprintf(r.text, sizeof r.text, "%s", function);
+}
+
 } // namespace
 
 extern "C" {
@@ -213,6 +224,52 @@ void _ZN7QWidget4showEv(QWidget* widget)
     Record& r = Add(Kind::Show, begin);
     r.end = end;
     Describe(r, widget);
+}
+
+// QWidget::setVisible(bool), where the program calls it directly rather than through show()
+void _ZN7QWidget10setVisibleEb(QWidget* widget, bool visible)
+{
+    static auto real = Next<void (*)(QWidget*, bool)>("_ZN7QWidget10setVisibleEb");
+    if (!FromProgram(__builtin_return_address(0)) || !visible)
+        return real(widget, visible);
+    std::uint64_t begin = Now();
+    real(widget, visible);
+    std::uint64_t end = Now();
+    Record& r = Add(Kind::Show, begin);
+    r.end = end;
+    Describe(r, widget);
+}
+
+// Other ways to have a box painted or events handled: QWidget::repaint(), QWidget::update(),
+// QCoreApplication::sendPostedEvents(QObject*, int).
+void _ZN7QWidget7repaintEv(QWidget* widget)
+{
+    static auto real = Next<void (*)(QWidget*)>("_ZN7QWidget7repaintEv");
+    if (!FromProgram(__builtin_return_address(0)))
+        return real(widget);
+    std::uint64_t begin = Now();
+    real(widget);
+    TraceCall("repaint", widget, begin);
+}
+
+void _ZN7QWidget6updateEv(QWidget* widget)
+{
+    static auto real = Next<void (*)(QWidget*)>("_ZN7QWidget6updateEv");
+    if (!FromProgram(__builtin_return_address(0)))
+        return real(widget);
+    std::uint64_t begin = Now();
+    real(widget);
+    TraceCall("update", widget, begin);
+}
+
+void _ZN16QCoreApplication16sendPostedEventsEP7QObjecti(QObject* receiver, int eventType)
+{
+    static auto real = Next<void (*)(QObject*, int)>("_ZN16QCoreApplication16sendPostedEventsEP7QObjecti");
+    if (!FromProgram(__builtin_return_address(0)))
+        return real(receiver, eventType);
+    std::uint64_t begin = Now();
+    real(receiver, eventType);
+    TraceCall("sendPostedEvents", receiver, begin);
 }
 
 // QCoreApplication::processEvents(QEventLoop::ProcessEventsFlags)
