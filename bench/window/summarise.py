@@ -82,6 +82,13 @@ class Run:
         calls = [r for r in during if r.kind == "C"]
         self.parts["calls"] = sum(r.duration for r in calls) / 1000
         self.parts["calls_count"] = len(calls)
+        # One pass of the workload: from the end of its pump to the next pump, less the calls
+        # between; after a pump that painted nothing, so without the cost of a repaint's traces.
+        painted = {id(r) for r in repaint + widening}
+        positions = [i for i, r in enumerate(records) if r.kind == "P"]
+        quiet = [records[j].begin - records[i].end - sum(r.duration for r in records[i + 1 : j])
+                 for i, j in zip(positions, positions[1:]) if id(records[i]) not in painted]
+        self.parts["quiet_pass"] = median(quiet) / 1000 if quiet else None
         listed = sum(self.parts[k] or 0
                      for k in ("repaint", "widening", "other_pumps", "progress_text", "calls", "start", "stop"))
         self.parts["rest"] = self.interval_us - listed
@@ -133,7 +140,9 @@ def span(values):
 
 
 def us(value):
-    return "-" if value is None or math.isnan(value) else f"{value:,.0f}"
+    if value is None or math.isnan(value):
+        return "-"
+    return f"{value:.1f}" if abs(value) < 100 else f"{value:,.0f}"
 
 
 def summarise_condition(out, rounds, condition):
@@ -194,6 +203,8 @@ def summarise_condition(out, rounds, condition):
         ("showing the Stop box and its text", lambda t: part(t, "stop"), None),
         ("the rest: the workload's own work", lambda t: part(t, "rest"), None),
         ("  of which more than headless", lambda t: slowed(t), None),
+        ("one pass, after a pump that painted nothing", lambda t: part(t, "quiet_pass"), None),
+        ("one pass headless (interval / 200)", lambda t: [v / 200 for r in headless_us[t].values() for v in r], None),
     ]
     print("\nWhere the time goes, per run, inside the stopwatch (medians, µs):\n")
     print(f"{'part':<44}" + "".join(f"{title:>20}" for _, title, _ in TESTS))
