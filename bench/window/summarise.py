@@ -93,8 +93,13 @@ class Run:
                      for k in ("repaint", "widening", "other_pumps", "progress_text", "calls", "start", "stop"))
         self.parts["rest"] = self.interval_us - listed
 
+    def agrees(self):
+        """Whether the figure written is the stopwatch's count of whole milliseconds."""
+        return self.figure_ms == self.counted_ms and abs(self.figure_ms - self.interval_us / 1000) < 1
+
 
 def window_runs(records):
+    """The runs in a window trace, in order, each with whether its column widened the window."""
     runs = []
     width_before = None
     for i, start_text in enumerate(records):
@@ -175,7 +180,7 @@ def summarise_condition(out, rounds, condition):
             traced_ratios.append(run.interval_us / traced)
         for _, run in runs[test]:
             total += 1
-            agree += run.figure_ms == run.counted_ms and abs(run.figure_ms - run.interval_us / 1000) < 1
+            agree += run.agrees()
         print(f"{title:<9} {median(window):>6.1f} ms {median(alone):>6.1f} ms  {span(ratios):<26} "
               f"{median(traced_ratios):>5.2f}   {median(overheads):>6.1f} ms {median(traced_overheads):>7,.0f} µs")
         ratio, overhead = median(ratios), median(overheads)
