@@ -13,7 +13,9 @@
 #                      (default: build/ at the top of the source tree)
 #   --rounds N         rounds per condition (default 5)
 #   --cold N           cold starts to time (default 5; 0 for none)
-#   --conditions LIST  comma-separated, of "plain" and "atspi" (default: both)
+#   --conditions LIST  comma-separated, of "plain", "atspi" and "noshm" (default:
+#                      plain,atspi); noshm is plain with Qt's MIT-SHM turned off
+#                      (QT_XCB_NO_MITSHM=1), for comparison
 #   --out DIR          keeps the traces, figures and logs there (default: a temporary folder)
 #
 # The targets it prints are for information: the exit status only says whether the
@@ -45,7 +47,7 @@ done
 [[ $rounds =~ ^[1-9][0-9]*$ && $cold =~ ^[0-9]+$ ]] || usage
 IFS=, read -r -a conditions <<<"$conditions"
 for condition in "${conditions[@]}"; do
-    [[ $condition = plain || $condition = atspi ]] || usage
+    [[ $condition = plain || $condition = atspi || $condition = noshm ]] || usage
 done
 
 build=$(cd "$build" 2>/dev/null && pwd) || { echo "bench-window: no build tree $build" >&2; exit 2; }
@@ -157,10 +159,11 @@ results_reach() { [ "$(results_in "$1")" -ge "$2" ]; }
 
 # One round: six runs of each test, one at a time, in one session of the program.
 window_round() { # CONDITION ROUND
-    local trace=$out/trace-$1-$2.txt key test run done_runs=0
+    local trace=$out/trace-$1-$2.txt key test run done_runs=0 condition_env=()
     : >"$trace"
     win=
-    "${app_env[@]}" DISPLAY=":$disp" LD_PRELOAD="$trace_library" TEMBREL_TRACE="$trace" \
+    [ "$1" = noshm ] && condition_env=(QT_XCB_NO_MITSHM=1)
+    "${app_env[@]}" "${condition_env[@]}" DISPLAY=":$disp" LD_PRELOAD="$trace_library" TEMBREL_TRACE="$trace" \
         "$app" </dev/null >"$out/tembrel-$1-$2.log" 2>&1 &
     app_pid=$!
     poll 10 find_window
