@@ -228,6 +228,9 @@ def summarise_condition(out, rounds, condition):
             cells.append(cell)
         print(f"{label:<44}" + "".join(f"{cell:>20}" for cell in cells))
 
+    expected = rounds * 18
+    if total != expected:
+        print(f"\nOnly {total} of the {expected} runs were found in the traces: the benchmark no longer reads them")
     print(f"\nFigures the program wrote that agree with the trace to the millisecond: {agree} of {total}")
     print("Window and headless figures are those the programs wrote, in whole milliseconds; the")
     print("trace columns are the same intervals to the microsecond, from the stopwatch's own readings.")
@@ -240,7 +243,7 @@ def summarise_condition(out, rounds, condition):
             got = dict(line.split() for line in counts if line.strip())
         print(f"AT-SPI client: {got.get('events', '?')} events of the window handled, "
               f"{got.get('texts', '?')} texts read, {got.get('failures', '?')} failed reads")
-    return agree == total
+    return total == expected and agree == total
 
 
 def summarise_cold(out):
@@ -252,7 +255,7 @@ def summarise_cold(out):
     if not times:
         return
     worst = max(times)
-    print(f"\n== Cold start: launch to a visible, mapped window, fresh HOME each time, no session bus\n")
+    print("\n== Cold start: launch to a visible, mapped window, fresh HOME each time, no session bus\n")
     print(f"{len(times)} launches: worst {worst} ms, median {median(times):.0f} ms "
           f"(≤ {COLD_TARGET_MS} ms: {'met' if worst <= COLD_TARGET_MS else 'not met'})")
 
