@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Measures the real window: how much of each figure it shows is the workload, and how much
-# the toolkit adds around it. In an X server of its own with openbox, for each round it runs
-# tembrel-bench for the three workloads, then starts tembrel with the tracing library
-# preloaded, makes six runs of each test one at a time through the access keys, and ends it
-# with "&End". All of it twice: with no accessibility client, and with an AT-SPI client that
+# the toolkit adds around it. In an X server of its own with openbox, each round starts
+# tembrel with the tracing library preloaded; for each test it runs tembrel-bench for the
+# test's workload six times, then makes six runs of the test, one at a time, through its
+# access key; then it ends the program with "&End". All of it twice by default: with no
+# accessibility client, and with an AT-SPI client that
 # reads the window as a screen reader does. Then it times cold starts, and prints the
 # figures, the window/headless ratios and where the time of a run goes.
 #
@@ -157,7 +158,10 @@ end_app() {
 results_in() { grep -c ' seconds$' "$1" 2>/dev/null; }
 results_reach() { [ "$(results_in "$1")" -ge "$2" ]; }
 
-# One round: six runs of each test, one at a time, in one session of the program.
+declare -A workloads=([l]=long [s]=short [v]=variant)
+
+# One round: in one session of the program, for each test six headless calls of its
+# workload, then six runs of the test, one at a time.
 window_round() { # CONDITION ROUND
     local trace=$out/trace-$1-$2.txt key test run done_runs=0 condition_env=()
     : >"$trace"
@@ -171,6 +175,7 @@ window_round() { # CONDITION ROUND
     poll 10 is_active || fail "$1 round $2: the window never became active"
     sleep 0.5 # let it settle, as a user would look before clicking
     for key in l s v; do
+        headless_calls "$1" "$2" "${workloads[$key]}"
         for run in 1 2 3 4 5 6; do
             x xdotool key "alt+$key"
             done_runs=$((done_runs + 1))
@@ -185,14 +190,11 @@ window_round() { # CONDITION ROUND
     [ "$test" -eq 18 ] || fail "$1 round $2: $test elapsed texts instead of 18"
 }
 
-headless_round() { # CONDITION ROUND
-    local workload
-    for workload in long short variant; do
-        # Traced too: the stopwatch's own readings give the intervals to the nanosecond.
-        env LD_PRELOAD="$trace_library" TEMBREL_TRACE="$out/headless-trace-$1-$2-$workload.txt" \
-            "$headless" --workload=$workload --calls=6 >"$out/headless-$1-$2-$workload.txt" ||
-            fail "tembrel-bench --workload=$workload --calls=6 failed"
-    done
+headless_calls() { # CONDITION ROUND WORKLOAD
+    # Traced too: the stopwatch's own readings give the intervals to the nanosecond.
+    env LD_PRELOAD="$trace_library" TEMBREL_TRACE="$out/headless-trace-$1-$2-$3.txt" \
+        "$headless" --workload="$3" --calls=6 >"$out/headless-$1-$2-$3.txt" ||
+        fail "tembrel-bench --workload=$3 --calls=6 failed"
 }
 
 # ---- the screen reader's side: a private session bus with the accessibility bus
@@ -244,7 +246,6 @@ for condition in "${conditions[@]}"; do
     [ "$condition" = atspi ] && start_accessibility
     for ((round = 1; round <= rounds; round++)); do
         echo "bench-window: $condition, round $round of $rounds" >&2
-        headless_round "$condition" "$round"
         window_round "$condition" "$round"
     done
     [ "$condition" = atspi ] && stop_accessibility

@@ -193,6 +193,11 @@ def summarise_condition(out, rounds, condition):
     def part(test, key):
         return [run.parts[key] for _, run in runs[test] if run.parts[key] is not None]
 
+    def beyond_passes(test):
+        """What a run costs beyond its arithmetic, timed by its own passes: unlike the
+        comparison with headless calls, this does not change with the machine's speed."""
+        return [run.interval_us - 200 * run.parts["quiet_pass"] for _, run in runs[test] if run.parts["quiet_pass"]]
+
     def slowed(test):
         """How much longer the workload's own work takes in the window than headless."""
         return [run.parts["rest"] - median(headless_us[test][round_]) for round_, run in runs[test]]
@@ -204,13 +209,14 @@ def summarise_condition(out, rounds, condition):
         ("first pump of a run that widened the window", lambda t: part(t, "widening"), None),
         ("the other pumps", lambda t: part(t, "other_pumps"), "other_count"),
         ("the progress setText calls", lambda t: part(t, "progress_text"), "progress_count"),
-        ("repaint, update, sendPostedEvents calls", lambda t: part(t, "calls"), "calls_count"),
+        ("repaint, update, sendEvent, sendPostedEvents", lambda t: part(t, "calls"), "calls_count"),
         ("Start text and showing two boxes", lambda t: part(t, "start"), None),
         ("showing the Stop box and its text", lambda t: part(t, "stop"), None),
         ("the rest: the workload's own work", lambda t: part(t, "rest"), None),
         ("  of which more than headless", lambda t: slowed(t), None),
         ("one pass, after a pump that painted nothing", lambda t: part(t, "quiet_pass"), None),
         ("one pass headless (interval / 200)", lambda t: [v / 200 for r in headless_us[t].values() for v in r], None),
+        ("the interval beyond 200 such passes of its own", lambda t: beyond_passes(t), None),
     ]
     print("\nWhere the time goes, per run, inside the stopwatch (medians, µs):\n")
     print(f"{'part':<44}" + "".join(f"{title:>20}" for _, title, _ in TESTS))

@@ -9,7 +9,8 @@
 //   S show QWidget::show or QWidget::setVisible(true), with the widget's objectName and
 //            "boxIndex"
 //   P pump QCoreApplication::processEvents (both overloads)
-//   C call QWidget::repaint, QWidget::update, QCoreApplication::sendPostedEvents
+//   C call QWidget::repaint, QWidget::update, QCoreApplication::sendEvent and
+//            sendPostedEvents
 //
 // Each call is forwarded to the real function (dlsym RTLD_NEXT). Records are kept in memory
 // while a run goes on and written out, one line each, to the file named by
@@ -241,7 +242,7 @@ void _ZN7QWidget10setVisibleEb(QWidget* widget, bool visible)
 }
 
 // Other ways to have a box painted or events handled: QWidget::repaint(), QWidget::update(),
-// QCoreApplication::sendPostedEvents(QObject*, int).
+// QCoreApplication::sendEvent and sendPostedEvents(QObject*, int).
 void _ZN7QWidget7repaintEv(QWidget* widget)
 {
     static auto real = Next<void (*)(QWidget*)>("_ZN7QWidget7repaintEv");
@@ -260,6 +261,20 @@ void _ZN7QWidget6updateEv(QWidget* widget)
     std::uint64_t begin = Now();
     real(widget);
     TraceCall("update", widget, begin);
+}
+
+// QCoreApplication::sendEvent, inline, calls this.
+bool _ZN16QCoreApplication15notifyInternal2EP7QObjectP6QEvent(QObject* receiver, QEvent* event)
+{
+    static auto real = Next<bool (*)(QObject*, QEvent*)>("_ZN16QCoreApplication15notifyInternal2EP7QObjectP6QEvent");
+    if (!FromProgram(__builtin_return_address(0)))
+        return real(receiver, event);
+    std::uint64_t begin = Now();
+    bool result = real(receiver, event);
+    char function[32];
+    std::snprintf(function, sizeof function, "sendEvent %d", static_cast<int>(event->type()));
+    TraceCall(function, receiver, begin);
+    return result;
 }
 
 void _ZN16QCoreApplication16sendPostedEventsEP7QObjecti(QObject* receiver, int eventType)
