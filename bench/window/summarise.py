@@ -90,6 +90,14 @@ class Run:
         quiet = [records[j].begin - records[i].end - sum(r.duration for r in records[i + 1 : j])
                  for i, j in zip(positions, positions[1:]) if id(records[i]) not in painted]
         self.parts["quiet_pass"] = median(quiet) / 1000 if quiet else None
+        # Passes held up by something outside the program, such as another process given the
+        # processor for a scheduler tick: more than a millisecond over the run's median pass.
+        passes = [records[j].begin - records[i].end - sum(r.duration for r in records[i + 1 : j])
+                  for i, j in zip(positions, positions[1:])]
+        typical = median(passes) if passes else 0
+        held_up = [p - typical for p in passes if p - typical > 1_000_000]
+        self.parts["held_up"] = sum(held_up) / 1000
+        self.parts["held_up_count"] = len(held_up)
         listed = sum(self.parts[k] or 0
                      for k in ("repaint", "widening", "other_pumps", "progress_text", "calls", "start", "stop"))
         self.parts["rest"] = self.interval_us - listed
@@ -193,6 +201,10 @@ def summarise_condition(out, rounds, condition):
     def part(test, key):
         return [run.parts[key] for _, run in runs[test] if run.parts[key] is not None]
 
+    def mean_of(values):
+        """A mean, as a one-element list: the row's median is then that mean."""
+        return [statistics.mean(values)] if values else []
+
     def beyond_passes(test):
         """What a run costs beyond its arithmetic, timed by its own passes: unlike the
         comparison with headless calls, this does not change with the machine's speed."""
@@ -217,6 +229,7 @@ def summarise_condition(out, rounds, condition):
         ("one pass, after a pump that painted nothing", lambda t: part(t, "quiet_pass"), None),
         ("one pass headless (interval / 200)", lambda t: [v / 200 for r in headless_us[t].values() for v in r], None),
         ("the interval beyond 200 such passes of its own", lambda t: beyond_passes(t), None),
+        ("passes held up by over 1 ms: mean loss a run", lambda t: mean_of(part(t, "held_up")), None),
     ]
     print("\nWhere the time goes, per run, inside the stopwatch (medians, µs):\n")
     print(f"{'part':<44}" + "".join(f"{title:>20}" for _, title, _ in TESTS))
@@ -231,6 +244,8 @@ def summarise_condition(out, rounds, condition):
                     cell += f" ({count} × {median(found) / count:,.0f})"
             elif label.startswith("first pump") and found:
                 cell += f" ({len(found)} runs)"
+            elif label.startswith("passes held up") and found:
+                cell += f" ({sum(part(test, 'held_up_count'))} in all)"
             cells.append(cell)
         print(f"{label:<44}" + "".join(f"{cell:>20}" for cell in cells))
 

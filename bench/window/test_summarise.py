@@ -25,7 +25,8 @@ class TraceWriter:
         self.lines.append(f"{self.now}\t{self.now + duration_us * US}\t{kind}\t{name}\t{index}\t{text}")
         self.now += duration_us * US
 
-    def run(self, column, width, first_pump_us=2, repaint_us=300, call_before_pump=False, figure=None):
+    def run(self, column, width, first_pump_us=2, repaint_us=300, call_before_pump=False, held_up_us=0,
+            figure=None):
         self.add("M", text=str(width))
         mark = self.now
         self.add("R")
@@ -42,6 +43,8 @@ class TraceWriter:
             if step % 10 == 0:
                 self.add("T", 20, "txtLngElapse", column, str(step))
             self.now += 10 * US
+            if step == 50:
+                self.now += held_up_us * US  # another process has the processor
         self.add("S", 5, "txtLngStop", column)
         self.add("R")
         self.now += 1 * US
@@ -71,6 +74,11 @@ class RunParts(unittest.TestCase):
             "interval": 9429, "repaint": 5700, "repaint_count": 19, "widening": None,
             "other_pumps": 362, "other_count": 181, "progress_text": 400, "progress_count": 20,
             "calls": 950, "start": 7, "stop": 10, "rest": 2000, "quiet_pass": 10, "figure": 9}),
+        ("a pass held up for 4 ms", {"held_up_us": 4000}, {
+            "interval": 12479, "repaint": 5700, "repaint_count": 19, "widening": None,
+            "other_pumps": 362, "other_count": 181, "progress_text": 400, "progress_count": 20,
+            "calls": 0, "start": 7, "stop": 10, "rest": 6000, "quiet_pass": 10, "figure": 12,
+            "held_up": 4000, "held_up_count": 1}),
     ]
 
     def test_parts_of_a_run(self):
@@ -89,11 +97,12 @@ class RunParts(unittest.TestCase):
                 self.assertEqual(run.figure_ms, expected["figure"])
                 self.assertTrue(run.agrees())
                 for key in ("repaint", "repaint_count", "widening", "other_pumps", "other_count",
-                            "progress_text", "progress_count", "calls", "start", "stop", "rest", "quiet_pass"):
-                    if expected[key] is None:
+                            "progress_text", "progress_count", "calls", "start", "stop", "rest", "quiet_pass",
+                            "held_up", "held_up_count"):
+                    if expected.get(key, 0) is None:
                         self.assertIsNone(run.parts[key], key)
                     else:
-                        self.assertAlmostEqual(run.parts[key], expected[key], msg=key)
+                        self.assertAlmostEqual(run.parts[key], expected.get(key, 0), msg=key)
 
 
 class Figures(unittest.TestCase):
