@@ -120,6 +120,19 @@ void CopyAscii(char* target, std::size_t size, const QString& text)
     target[n] = 0;
 }
 
+// Writes the first `used` bytes of `lines` to the trace and empties it.
+bool WriteAll(const char* lines, std::size_t& used)
+{
+    for (std::size_t done = 0; done < used;) {
+        ssize_t written = write(traceFile, lines + done, used - done);
+        if (written <= 0)
+            return false;
+        done += std::size_t(written);
+    }
+    used = 0;
+    return true;
+}
+
 void Flush()
 {
     if (traceFile == -2) {
@@ -127,16 +140,20 @@ void Flush()
         traceFile = path && *path ? open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
     }
     if (traceFile >= 0) {
-        char line[160];
+        static char lines[1 << 16];
+        std::size_t used = 0;
         for (std::size_t i = 0; i < recordCount; ++i) {
+            if (sizeof lines - used < 160 && !WriteAll(lines, used))
+                break;
             const Record& r = records[i];
-            int length = std::snprintf(line, sizeof line, "%llu\t%llu\t%c\t%s\t%d\t%s\n",
+            int length = std::snprintf(lines + used, 160, "%llu\t%llu\t%c\t%s\t%d\t%s\n",
                                        static_cast<unsigned long long>(r.begin),
                                        static_cast<unsigned long long>(r.end), static_cast<char>(r.kind),
                                        r.name[0] ? r.name : "-", r.index, r.text);
-            if (length > 0 && write(traceFile, line, std::size_t(length)) != length)
-                break;
+            if (length > 0 && length < 160)
+                used += std::size_t(length);
         }
+        WriteAll(lines, used);
     }
     recordCount = 0;
 }
