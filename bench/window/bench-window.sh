@@ -8,10 +8,12 @@
 # reads the window as a screen reader does. Then it times cold starts, and prints the
 # figures, the window/headless ratios and where the time of a run goes.
 #
-#   bench-window.sh [--build DIR] [--rounds N] [--cold N] [--conditions LIST] [--out DIR]
+#   bench-window.sh [--build DIR]... [--rounds N] [--cold N] [--conditions LIST] [--out DIR]
 #
-#   --build DIR        build tree with bin/tembrel, bin/tembrel-bench, lib/tembrel-trace.so
-#                      (default: build/ at the top of the source tree)
+#   --build DIR        build tree with bin/tembrel and bin/tembrel-bench (default: build/ at
+#                      the top of the source tree); the first also with lib/tembrel-trace.so.
+#                      Given more than once, the builds take turns in every round and the
+#                      figures of each are printed side by side
 #   --rounds N         rounds per condition (default 5)
 #   --cold N           cold starts to time (default 5; 0 for none)
 #   --conditions LIST  comma-separated, of "plain", "atspi" and "noshm" (default:
@@ -25,7 +27,7 @@
 set -u -o pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$here/../../build
+builds=()
 rounds=5
 cold=5
 conditions=plain,atspi
@@ -37,7 +39,7 @@ usage() {
 }
 while [ $# -gt 0 ]; do
     case $1 in
-    --build) build=${2:?}; shift 2 ;;
+    --build) builds+=("${2:?}"); shift 2 ;;
     --rounds) rounds=${2:?}; shift 2 ;;
     --cold) cold=${2:?}; shift 2 ;;
     --conditions) conditions=${2:?}; shift 2 ;;
@@ -51,13 +53,15 @@ for condition in "${conditions[@]}"; do
     [[ $condition = plain || $condition = atspi || $condition = noshm ]] || usage
 done
 
-build=$(cd "$build" 2>/dev/null && pwd) || { echo "bench-window: no build tree $build" >&2; exit 2; }
-app=$build/bin/tembrel
-headless=$build/bin/tembrel-bench
-trace_library=$build/lib/tembrel-trace.so
-for file in "$app" "$headless" "$trace_library"; do
-    [ -e "$file" ] || { echo "bench-window: $file is missing; build first" >&2; exit 2; }
+[ ${#builds[@]} -gt 0 ] || builds=("$here/../../build")
+for b in "${!builds[@]}"; do
+    builds[b]=$(cd "${builds[b]}" 2>/dev/null && pwd) || { echo "bench-window: no build tree ${builds[b]}" >&2; exit 2; }
+    for file in "${builds[b]}/bin/tembrel" "${builds[b]}/bin/tembrel-bench"; do
+        [ -x "$file" ] || { echo "bench-window: $file is missing; build first" >&2; exit 2; }
+    done
 done
+trace_library=${builds[0]}/lib/tembrel-trace.so
+[ -e "$trace_library" ] || { echo "bench-window: $trace_library is missing; build first" >&2; exit 2; }
 # The AT-SPI client needs Debian's own python3, which has the GObject bindings.
 system_python=/usr/bin/python3
 
@@ -160,40 +164,42 @@ results_reach() { [ "$(results_in "$1")" -ge "$2" ]; }
 
 declare -A workloads=([l]=long [s]=short [v]=variant)
 
-# One round: in one session of the program, for each test six headless calls of its
-# workload, then six runs of the test, one at a time.
-window_round() { # CONDITION ROUND
-    local trace=$out/trace-$1-$2.txt key test run done_runs=0 condition_env=()
+# One round of one build: in one session of the program, for each test six headless calls
+# of its workload, then six runs of the test, one at a time. Its files are named after the
+# condition, the build's number and the round.
+window_round() { # CONDITION BUILD ROUND
+    local set=$1-$2 build=${builds[$2 - 1]} trace key test run done_runs=0 condition_env=()
+    trace=$out/trace-$set-$3.txt
     : >"$trace"
     win=
     [ "$1" = noshm ] && condition_env=(QT_XCB_NO_MITSHM=1)
     "${app_env[@]}" "${condition_env[@]}" DISPLAY=":$disp" LD_PRELOAD="$trace_library" TEMBREL_TRACE="$trace" \
-        "$app" </dev/null >"$out/tembrel-$1-$2.log" 2>&1 &
+        "$build/bin/tembrel" </dev/null >"$out/tembrel-$set-$3.log" 2>&1 &
     app_pid=$!
     poll 10 find_window
-    [ -n "$win" ] || fail "$1 round $2: no visible window of the program after 10 s; see $out/tembrel-$1-$2.log"
-    poll 10 is_active || fail "$1 round $2: the window never became active"
+    [ -n "$win" ] || fail "$set round $3: no visible window of the program after 10 s; see $out/tembrel-$set-$3.log"
+    poll 10 is_active || fail "$set round $3: the window never became active"
     sleep 0.5 # let it settle, as a user would look before clicking
     for key in l s v; do
-        headless_calls "$1" "$2" "${workloads[$key]}"
+        headless_calls "$build" "$out/headless-$set-$3-${workloads[$key]}" "${workloads[$key]}"
         for run in 1 2 3 4 5 6; do
             x xdotool key "alt+$key"
             done_runs=$((done_runs + 1))
             poll 30 results_reach "$trace" "$done_runs" ||
-                fail "$1 round $2: run $run of alt+$key gave no elapsed text after 30 s; see $trace"
+                fail "$set round $3: run $run of alt+$key gave no elapsed text after 30 s; see $trace"
             sleep 0.2 # the window repaints its last texts before the next click
         done
     done
     x xdotool key alt+e
     end_app 10
     test=$(results_in "$trace")
-    [ "$test" -eq 18 ] || fail "$1 round $2: $test elapsed texts instead of 18"
+    [ "$test" -eq 18 ] || fail "$set round $3: $test elapsed texts instead of 18"
 }
 
-headless_calls() { # CONDITION ROUND WORKLOAD
+headless_calls() { # BUILD FILES WORKLOAD: figures in FILES.txt, trace in FILES.trace
     # Traced too: the stopwatch's own readings give the intervals to the nanosecond.
-    env LD_PRELOAD="$trace_library" TEMBREL_TRACE="$out/headless-trace-$1-$2-$3.txt" \
-        "$headless" --workload="$3" --calls=6 >"$out/headless-$1-$2-$3.txt" ||
+    env LD_PRELOAD="$trace_library" TEMBREL_TRACE="$2.trace" \
+        "$1/bin/tembrel-bench" --workload="$3" --calls=6 >"$2.txt" ||
         fail "tembrel-bench --workload=$3 --calls=6 failed"
 }
 
@@ -242,19 +248,32 @@ stop_accessibility() {
     export DBUS_SESSION_BUS_ADDRESS=$no_session_bus
 }
 
+# What summarise.py reads: one line per condition and build.
+: >"$out/sets.txt"
+for condition in "${conditions[@]}"; do
+    for b in "${!builds[@]}"; do
+        printf '%s\t%s\t%s\t%s\n' "$condition-$((b + 1))" "$condition" "$rounds" "${builds[b]}" >>"$out/sets.txt"
+    done
+done
+
 for condition in "${conditions[@]}"; do
     [ "$condition" = atspi ] && start_accessibility
     for ((round = 1; round <= rounds; round++)); do
-        echo "bench-window: $condition, round $round of $rounds" >&2
-        window_round "$condition" "$round"
+        for b in "${!builds[@]}"; do
+            echo "bench-window: $condition, round $round of $rounds, build $((b + 1)) of ${#builds[@]}" >&2
+            window_round "$condition" $((b + 1)) "$round"
+        done
     done
     [ "$condition" = atspi ] && stop_accessibility
 done
 
 # ---- cold starts: a new user each time, no session bus, no caches
 
-: >"$out/cold.txt"
-for ((launch = 1; launch <= cold; launch++)); do
+for b in "${!builds[@]}"; do
+    : >"$out/cold-$((b + 1)).txt"
+done
+for ((launch = 1; launch <= cold * ${#builds[@]}; launch++)); do
+    b=$(((launch - 1) % ${#builds[@]}))
     home=$tmp/cold-$launch
     mkdir -p "$home"/{config,cache,data,state,runtime}
     chmod 700 "$home/runtime"
@@ -262,15 +281,16 @@ for ((launch = 1; launch <= cold; launch++)); do
     started=${EPOCHREALTIME/./}
     "${app_env[@]}" -u XDG_DATA_DIRS -u XDG_CONFIG_DIRS HOME="$home" XDG_CONFIG_HOME="$home/config" \
         XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
-        XDG_RUNTIME_DIR="$home/runtime" DISPLAY=":$disp" "$app" </dev/null >"$out/tembrel-cold-$launch.log" 2>&1 &
+        XDG_RUNTIME_DIR="$home/runtime" DISPLAY=":$disp" "${builds[b]}/bin/tembrel" </dev/null \
+        >"$out/tembrel-cold-$launch.log" 2>&1 &
     app_pid=$!
     poll 10 find_window
     shown=${EPOCHREALTIME/./}
     [ -n "$win" ] || fail "cold start $launch: no visible window after 10 s"
-    echo "$(((shown - started) / 1000))" >>"$out/cold.txt"
+    echo "$(((shown - started) / 1000))" >>"$out/cold-$((b + 1)).txt"
     x wmctrl -i -c "$win"
     end_app 10
     rm -rf "$home"
 done
 
-python3 "$here/summarise.py" "$out" "$rounds" "${conditions[@]}"
+python3 "$here/summarise.py" "$out"

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Prints what bench-window.sh measured: from its traces and tembrel-bench's figures, per
-test, the window's figures against the headless ones, and where the time of a run goes.
+test, the window's figures against the headless ones, and where the time of a run goes;
+with several builds, also their main figures side by side.
 
-    summarise.py OUT_DIR ROUNDS CONDITION...
+    summarise.py OUT_DIR
+
+OUT_DIR/sets.txt lists, one line each, what was measured: the name of its files, the
+condition, the number of rounds and the build tree.
 """
 import math
 import os
@@ -159,21 +163,27 @@ def us(value):
     return f"{value:.1f}" if abs(value) < 100 else f"{value:,.0f}"
 
 
-def summarise_condition(out, rounds, condition):
+def summarise_set(out, name, condition, rounds, build, several_builds):
+    """Prints one condition of one build; returns whether its traces were read in full, and
+    its main figures per test."""
     runs = {t: [] for t, _, _ in TESTS}          # test -> [(round, Run)]
     headless = {t: {} for t, _, _ in TESTS}      # test -> round -> [ms]
     headless_us = {t: {} for t, _, _ in TESTS}   # test -> round -> [µs]
     for round_ in range(1, rounds + 1):
-        for run in window_runs(read_trace(os.path.join(out, f"trace-{condition}-{round_}.txt"))):
+        for run in window_runs(read_trace(os.path.join(out, f"trace-{name}-{round_}.txt"))):
             runs[run.test].append((round_, run))
         for test, _, workload in TESTS:
-            headless[test][round_] = headless_figures(os.path.join(out, f"headless-{condition}-{round_}-{workload}.txt"))
-            headless_us[test][round_] = headless_intervals(os.path.join(out, f"headless-trace-{condition}-{round_}-{workload}.txt"))
+            files = os.path.join(out, f"headless-{name}-{round_}-{workload}")
+            headless[test][round_] = headless_figures(files + ".txt")
+            headless_us[test][round_] = headless_intervals(files + ".trace")
 
-    print(f"\n== With {CONDITION_TITLES[condition]} ({rounds} round{'s' if rounds > 1 else ''}, six runs per test each)\n")
+    of_build = f" ({build})" if several_builds else ""
+    print(f"\n== With {CONDITION_TITLES[condition]}{of_build}: {rounds} round{'s' if rounds > 1 else ''}, "
+          "six runs per test each\n")
     print(f"{'':31}{'window / headless':35}overhead per run")
     print(f"{'test':<9} {'window':>9} {'headless':>9}  {'median (min–max)':<26} {'trace':>5}   {'median':>9} {'trace':>10}")
     verdicts = []
+    main_figures = {}
     agree = total = 0
     for test, title, _ in TESTS:
         window = [run.figure_ms for _, run in runs[test]]
@@ -193,6 +203,7 @@ def summarise_condition(out, rounds, condition):
         print(f"{title:<9} {median(window):>6.1f} ms {median(alone):>6.1f} ms  {span(ratios):<26} "
               f"{median(traced_ratios):>5.2f}   {median(overheads):>6.1f} ms {median(traced_overheads):>7,.0f} µs")
         ratio, overhead = median(ratios), median(overheads)
+        main_figures[test] = (median(window), ratio, overhead)
         verdicts.append(f"{title} ratio {ratio:.2f} (≤ {RATIO_TARGETS[test]}): "
                         f"{'met' if ratio <= RATIO_TARGETS[test] else 'not met'}; "
                         f"overhead {overhead:.1f} ms (≤ {OVERHEAD_TARGET_MS:g} ms): "
@@ -264,11 +275,32 @@ def summarise_condition(out, rounds, condition):
             got = dict(line.split() for line in counts if line.strip())
         print(f"AT-SPI client: {got.get('events', '?')} events of the window handled, "
               f"{got.get('texts', '?')} texts read, {got.get('failures', '?')} failed reads")
-    return total == expected and agree == total
+    for test, _, _ in TESTS:
+        beyond = beyond_passes(test)
+        main_figures[test] += (median(beyond),)
+    return total == expected and agree == total, main_figures
 
 
-def summarise_cold(out):
-    path = os.path.join(out, "cold.txt")
+def summarise_side_by_side(sets, figures):
+    """The main figures of each build, one column each, per condition and test."""
+    builds = sorted({build for _, _, _, build in sets}, key=[b for _, _, _, b in sets].index)
+    print("\n== The builds side by side: window figure, window / headless, overhead per run, "
+          "interval beyond its own passes\n")
+    for number, build in enumerate(builds, 1):
+        print(f"build {number}: {build}")
+    print(f"\n{'':<20}" + "".join(f"{f'build {n}':>36}" for n in range(1, len(builds) + 1)))
+    for condition in dict.fromkeys(condition for _, condition, _, _ in sets):
+        for test, title, _ in TESTS:
+            cells = []
+            for build in builds:
+                name = next(n for n, c, _, b in sets if c == condition and b == build)
+                window, ratio, overhead, beyond = figures[name][test]
+                cells.append(f"{window:.1f} ms {ratio:5.2f} {overhead:5.1f} ms {us(beyond):>7} µs")
+            print(f"{condition + ' ' + title:<20}" + "".join(f"{cell:>36}" for cell in cells))
+
+
+def summarise_cold(out, number, build, several_builds):
+    path = os.path.join(out, f"cold-{number}.txt")
     if not os.path.exists(path):
         return
     with open(path) as cold:
@@ -276,18 +308,30 @@ def summarise_cold(out):
     if not times:
         return
     worst = max(times)
-    print("\n== Cold start: launch to a visible, mapped window, fresh HOME each time, no session bus\n")
+    of_build = f" ({build})" if several_builds else ""
+    print(f"\n== Cold start{of_build}: launch to a visible, mapped window, fresh HOME each time, no session bus\n")
     print(f"{len(times)} launches: worst {worst} ms, median {median(times):.0f} ms "
           f"(≤ {COLD_TARGET_MS} ms: {'met' if worst <= COLD_TARGET_MS else 'not met'})")
 
 
 def main():
-    if len(sys.argv) < 4:
+    if len(sys.argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    out, rounds, conditions = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-    consistent = all([summarise_condition(out, rounds, condition) for condition in conditions])
-    summarise_cold(out)
+    out = sys.argv[1]
+    with open(os.path.join(out, "sets.txt")) as listed:
+        sets = [(name, condition, int(rounds), build)
+                for name, condition, rounds, build in (line.rstrip("\n").split("\t") for line in listed if line.strip())]
+    builds = list(dict.fromkeys(build for _, _, _, build in sets))
+    several_builds = len(builds) > 1
+    consistent, figures = True, {}
+    for name, condition, rounds, build in sets:
+        complete, figures[name] = summarise_set(out, name, condition, rounds, build, several_builds)
+        consistent = consistent and complete
+    for number, build in enumerate(builds, 1):
+        summarise_cold(out, number, build, several_builds)
+    if several_builds:
+        summarise_side_by_side(sets, figures)
     return 0 if consistent else 1
 
 
