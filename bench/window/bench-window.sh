@@ -4,9 +4,9 @@
 # tembrel with the tracing library preloaded; for each test it runs tembrel-bench for the
 # test's workload six times, then makes six runs of the test, one at a time, through its
 # access key; then it ends the program with "&End". All of it twice by default: with no
-# accessibility client, and with an AT-SPI client that
-# reads the window as a screen reader does. Then it times cold starts, and prints the
-# figures, the window/headless ratios and where the time of a run goes.
+# accessibility client, and with an AT-SPI client that reads the window as a screen reader
+# does. Then it times cold starts, and prints the figures, the window/headless ratios and
+# where the time of a run goes.
 #
 #   bench-window.sh [--build DIR]... [--rounds N] [--cold N] [--conditions LIST] [--out DIR]
 #
@@ -22,7 +22,7 @@
 #   --out DIR          keeps the traces, figures and logs there (default: a temporary folder)
 #
 # The targets it prints are for information: the exit status only says whether the
-# benchmark itself could run.
+# benchmark itself could run and read every run's figure.
 # shellcheck disable=SC2317 # functions run through poll and the traps
 set -u -o pipefail
 
