@@ -12,7 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
 require_packages "${build_packages[@]}" "${package_packages[@]}" "${windows_packages[@]}" clang lld llvm \
-    valgrind binutils locales xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core
+    valgrind binutils locales xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core \
+    dbus at-spi2-core python3-pyatspi
 bash tools/windows-packages.sh
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -26,6 +27,7 @@ build_and_test() { # preset
 
 build_and_test release
 bash tools/check-package.sh build
+bash bench/window/bench-window.sh --build build --rounds 1 --cold 3 # figures only, no threshold
 build_and_test sanitize
 build_and_test clang
 build_and_test gcc-lto
