@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 . tools/packages.sh
 require_packages "${build_packages[@]}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build
+cmake --build build --target tembrel
 exec build/bin/tembrel
