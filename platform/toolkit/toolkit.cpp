@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVariant>
 
 #include <cmath>
@@ -82,6 +85,8 @@ void PlaceTwips(QWidget* widget, float left, float top, float width, float heigh
     widget->setProperty(topProperty, top);
     widget->setProperty(widthProperty, width);
     widget->setProperty(heightProperty, height);
+    if (widget->isWindow()) // the window's size is the program's: not resized or maximised by the user
+        widget->setFixedSize(widget->size());
 }
 
 static int FramePixels(const QWidget* window)
@@ -101,7 +106,7 @@ void SetOuterWidthTwips(QWidget* window, float width)
     if (clientWidth <= 0)
         ReportFailure("the window cannot be given that width");
     window->setProperty(outerWidthProperty, width);
-    window->resize(clientWidth, window->height());
+    window->setFixedWidth(clientWidth);
 }
 
 void StartFamily(BoxFamily& family, QLineEdit* first)
@@ -117,11 +122,13 @@ QLineEdit* AddFamilyElement(BoxFamily& family, int index)
     QLineEdit* first = family.elements[0];
     if (index <= 0 || index >= FamilySize || !first || family.elements[index])
         ReportFailure("a text box cannot be added to its family at that index");
-    auto* element = new QLineEdit(first->text(), first->parentWidget());
+    // A new element starts empty: element 0's text would be a stale result.
+    auto* element = new QLineEdit(first->parentWidget());
     element->setObjectName(first->objectName());
     element->setProperty(indexProperty, index);
     element->setFont(first->font());
     element->setAlignment(first->alignment());
+    element->setTextMargins(first->textMargins());
     element->setReadOnly(first->isReadOnly());
     element->setFocusPolicy(first->focusPolicy());
     element->setGeometry(first->geometry());
@@ -138,6 +145,57 @@ QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int ind
         if (QVariant held = box->property(indexProperty); held.isValid() && held.toInt() == index)
             return box;
     return nullptr;
+}
+
+// The largest pixel size, from the control's own font downwards, at which `fits` holds; the
+// smallest tried where none does.
+template <typename Fits>
+static void FitFont(QWidget* control, Fits fits)
+{
+    constexpr int SmallestPixelSize = 6;
+    QFont font = control->font();
+    int size = QFontInfo(font).pixelSize();
+    for (; size > SmallestPixelSize; --size) {
+        font.setPixelSize(size);
+        if (fits(font))
+            break;
+    }
+    font.setPixelSize(size);
+    control->setFont(font);
+}
+
+void FitBoxFont(QLineEdit* box, const QStringList& texts)
+{
+    // Where QLineEdit draws its line: inside the frame and the text margins, with a margin
+    // of its own of 2 pixels at either side.
+    constexpr int LineEditMargin = 2;
+    QStyleOptionFrame frame;
+    frame.initFrom(box);
+    frame.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box) : 0;
+    const QRect contents =
+        box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box).marginsRemoved(box->textMargins());
+    const qreal width = contents.width() - 2 * LineEditMargin;
+    FitFont(box, [&](const QFont& font) {
+        QFontMetricsF metrics(font);
+        if (metrics.height() > contents.height())
+            return false;
+        for (const QString& text : texts)
+            if (std::ceil(metrics.horizontalAdvance(text)) >= width)
+                return false;
+        return true;
+    });
+}
+
+void FitButtonFont(QPushButton* button)
+{
+    // The platform's margin between caption and frame, at either side.
+    const QStyle* style = button->style();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+                             + style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+    const QString caption = button->text();
+    FitFont(button, [&](const QFont& font) {
+        return QFontMetrics(font).size(Qt::TextShowMnemonic, caption).width() + margins <= button->width();
+    });
 }
 
 void PumpWindowEvents()
