@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
 require_packages "${build_packages[@]}" valgrind binutils locales \
-    xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core
+    xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils xclip imagemagick fonts-dejavu-core \
+    dbus-daemon dbus-bin at-spi2-core python3-pyatspi
 
 strict=()
 [ "${CI:-}" = true ] && strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
