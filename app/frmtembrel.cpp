@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QShortcutEvent>
 
+#include <optional>
+
 #include "checked.h"
 #include "clocktext.h"
 #include "failure.h"
@@ -92,6 +94,7 @@ frmTembrel::frmTembrel(QWidget* parent)
     PlaceTwips(this, ClientLeft, ClientTop, ClientWidth, ClientHeight);
 
     const QStringList boxTexts = TextsOfABox();
+    std::optional<QFont> boxFont;
     QWidget* previous = nullptr;
     for (const ControlRow& row : Controls) {
         QWidget* control;
@@ -104,7 +107,12 @@ frmTembrel::frmTembrel(QWidget* parent)
             auto* box = new QLineEdit(QString::fromUtf8(row.caption), this);
             box->setReadOnly(true); // selectable and copyable, not editable
             PlaceTwips(box, row.left, row.top, row.width, row.height);
-            FitBoxFont(box, boxTexts);
+            if (boxFont) { // the boxes are all of one size: one fit serves them all
+                box->setFont(*boxFont);
+            } else {
+                FitBoxFont(box, boxTexts);
+                boxFont = box->font();
+            }
             box->hide();
             control = box;
         }

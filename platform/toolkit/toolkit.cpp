@@ -175,12 +175,22 @@ void FitBoxFont(QLineEdit* box, const QStringList& texts)
     const QRect contents =
         box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box).marginsRemoved(box->textMargins());
     const qreal width = contents.width() - 2 * LineEditMargin;
+    auto fitsWidth = [&](const QFontMetricsF& metrics, const QString& text) {
+        return std::ceil(metrics.horizontalAdvance(text)) < width;
+    };
+    // Sizes are tried on the text widest in the box's own font; the size found must then
+    // show every text.
+    const QFontMetricsF own(box->font());
+    QString widest;
+    for (const QString& text : texts)
+        if (own.horizontalAdvance(text) > own.horizontalAdvance(widest))
+            widest = text;
     FitFont(box, [&](const QFont& font) {
         QFontMetricsF metrics(font);
-        if (metrics.height() > contents.height())
+        if (metrics.height() > contents.height() || !fitsWidth(metrics, widest))
             return false;
         for (const QString& text : texts)
-            if (std::ceil(metrics.horizontalAdvance(text)) >= width)
+            if (!fitsWidth(metrics, text))
                 return false;
         return true;
     });
