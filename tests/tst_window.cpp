@@ -540,7 +540,7 @@ private slots:
     void shouldFitEachCaptionInsideItsButton_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char* name : ButtonNames)
+        for (const char* name : {"cmdRunALL3", "cmdLong", "cmdShort", "cmdVariant", "cmdStop"})
             QTest::newRow(name) << QString(name);
     }
 
