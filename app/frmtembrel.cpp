@@ -77,6 +77,16 @@ QStringList TextsOfABox()
     return texts;
 }
 
+// The buttons' captions.
+QStringList Captions()
+{
+    QStringList captions;
+    for (const ControlRow& row : Controls)
+        if (row.kind == ControlKind::Button)
+            captions << QString::fromUtf8(row.caption);
+    return captions;
+}
+
 // Sets a box's text so that its beginning shows, even where the whole does not fit.
 void SetTextFromItsStart(QLineEdit* box, const std::string& text)
 {
@@ -94,14 +104,19 @@ frmTembrel::frmTembrel(QWidget* parent)
     PlaceTwips(this, ClientLeft, ClientTop, ClientWidth, ClientHeight);
 
     const QStringList boxTexts = TextsOfABox();
-    std::optional<QFont> boxFont;
+    std::optional<QFont> boxFont, buttonFont;
     QWidget* previous = nullptr;
     for (const ControlRow& row : Controls) {
         QWidget* control;
         if (row.kind == ControlKind::Button) {
             auto* button = new QPushButton(QString::fromUtf8(row.caption), this);
             PlaceTwips(button, row.left, row.top, row.width, row.height);
-            FitButtonFont(button);
+            if (buttonFont) { // the buttons are all of one size too, and share one font
+                button->setFont(*buttonFont);
+            } else {
+                FitButtonFont(button, Captions());
+                buttonFont = button->font();
+            }
             control = button;
         } else {
             auto* box = new QLineEdit(QString::fromUtf8(row.caption), this);

@@ -196,15 +196,18 @@ void FitBoxFont(QLineEdit* box, const QStringList& texts)
     });
 }
 
-void FitButtonFont(QPushButton* button)
+void FitButtonFont(QPushButton* button, const QStringList& captions)
 {
     // The platform's margin between caption and frame, at either side.
     const QStyle* style = button->style();
     const int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
                              + style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
-    const QString caption = button->text();
     FitFont(button, [&](const QFont& font) {
-        return QFontMetrics(font).size(Qt::TextShowMnemonic, caption).width() + margins <= button->width();
+        QFontMetrics metrics(font);
+        for (const QString& caption : captions)
+            if (metrics.size(Qt::TextShowMnemonic, caption).width() + margins > button->width())
+                return false;
+        return true;
     });
 }
 

@@ -37,10 +37,10 @@ QLineEdit* AddFamilyElement(BoxFamily& family, int index);
 QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int index);
 
 // Fonts that fit the controls as they are laid out, never larger than the platform's own:
-// a box's font fits its height and shows each of `texts` whole; a button's caption fits
-// inside the platform's margins.
+// a box's font fits its height and shows each of `texts` whole; a button's font shows each
+// of `captions` inside the platform's margins.
 void FitBoxFont(QLineEdit* box, const QStringList& texts);
-void FitButtonFont(QPushButton* button);
+void FitButtonFont(QPushButton* button, const QStringList& captions);
 
 // Runs the handlers of all pending events, nested on the calling thread, and returns.
 void PumpWindowEvents();
