@@ -101,6 +101,28 @@ if ! poll 10 x wmctrl -m >/dev/null 2>&1; then
     finish
 fi
 
+# openbox answers wmctrl as soon as it owns the screen, before it has finished starting;
+# a window mapped in between is never managed and stays unmapped, invisible, for good.
+# (Its first start on a fresh system, on a loaded machine, leaves seconds for that.) So
+# a probe window must be managed first; its map is asked for again until it is.
+x xmessage -name wm-probe -title wm-probe "window manager probe" </dev/null >/dev/null 2>&1 &
+probe_pid=$!
+probe_managed() {
+    local probe
+    probe=$(x xdotool search --name '^wm-probe$' 2>/dev/null | head -n 1)
+    [ -n "$probe" ] || return 1
+    x xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qiw "$(printf '0x%x' "$probe")" && return 0
+    x xdotool windowmap "$probe" 2>/dev/null
+    sleep 0.2
+    return 1
+}
+if ! poll 10 probe_managed; then
+    not_ok "openbox manages the display :$disp" "a probe window was not managed after 10 s; see $out/openbox.log"
+    finish
+fi
+kill "$probe_pid" 2>/dev/null
+wait "$probe_pid" 2>/dev/null
+
 # ---- a session bus of our own with an accessibility bus, as a desktop with a screen
 # reader has them: what boxes.py reads is what a screen reader reads.
 
