@@ -112,7 +112,7 @@ probe_managed() {
     probe=$(x xdotool search --name '^wm-probe$' 2>/dev/null | head -n 1)
     [ -n "$probe" ] || return 1
     x xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qiw "$(printf '0x%x' "$probe")" && return 0
-    x xdotool windowmap "$probe" 2>/dev/null
+    x xdotool windowmap "$probe" 2>/dev/null && echo "probe window $probe: map asked for again" >>"$out/wm-probe.log"
     sleep 0.2
     return 1
 }
