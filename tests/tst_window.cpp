@@ -651,6 +651,7 @@ private slots:
         QTest::newRow("click on End") << 1;
         QTest::newRow("close asked for by the window system") << 2;
         QTest::newRow("Alt+E") << 3;
+        QTest::newRow("Esc inside a nested run") << 4;
     }
 
     void shouldEndAtOnceFromInsideARun()
@@ -666,8 +667,12 @@ private slots:
                 QueueClick(Button(*window, "cmdStop"));
             else if (way == 2)
                 QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
-            else // an access key clicks its button a moment later, as a user would see it
+            else if (way == 3)
                 QTimer::singleShot(0, window, [] { QTest::keyClick(window, Qt::Key_E, Qt::AltModifier); });
+            else { // the click starts a Long Integer run inside this one, whose pump takes the Esc
+                QueueClick(Button(*window, "cmdLong"));
+                QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            }
             RunTest(window->runs, TestKind::Var, [](const ProgressSink&, const PumpEvents& pump) {
                 std::fprintf(stderr, "workload started\n");
                 for (int pass = 0; pass < 200; ++pass) { // as long as a real run pumps
