@@ -1,14 +1,21 @@
 #include "frmtembrel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QShortcutEvent>
+
+#include <optional>
 
 #include "checked.h"
+#include "clocktext.h"
 #include "failure.h"
+#include "runtexts.h"
 
 namespace {
 
@@ -47,6 +54,41 @@ constexpr ControlRow Controls[] = {
 // Each test's workload.
 constexpr Workload TestWorkloads[TestCount] = {RunLongWorkload, RunShortWorkload, RunVariantWorkload};
 
+// What a screen reader calls a box: its test, its run and its role, as the layout shows them.
+constexpr const char* TestNames[TestCount] = {"Long Integer", "Short Integer", "Variants"};
+constexpr const char* RoleNames[RoleCount] = {"Start", "Stop", "Elapsed"};
+
+QString BoxAccessibleName(TestKind test, BoxRole role, int column)
+{
+    return QString("%1, run %2, %3").arg(TestNames[int(test)]).arg(column + 1).arg(RoleNames[int(role)]);
+}
+
+// Every text that a box can hold: its caption, the progress texts, the times of day (each
+// hour, with every digit in the minutes and seconds) and the figures up to 99.999 seconds.
+QStringList TextsOfABox()
+{
+    QStringList texts{"Start", "Stop", "Elapsed:", "200"};
+    constexpr double SecondsPerDay = 86400;
+    for (int hour = 0; hour < 24; ++hour)
+        for (int digit = 0; digit <= 9; ++digit) {
+            const int minute = digit < 6 ? digit * 11 : 50 + digit; // 00, 11, ... 55, 56, ... 59
+            texts << QString::fromStdString(DateText((hour * 3600 + minute * 61) / SecondsPerDay));
+        }
+    for (int digit = 0; digit <= 9; ++digit)
+        texts << QString::fromStdString(ElapsedText(11.111f * static_cast<float>(digit)));
+    return texts;
+}
+
+// The buttons' captions.
+QStringList Captions()
+{
+    QStringList captions;
+    for (const ControlRow& row : Controls)
+        if (row.kind == ControlKind::Button)
+            captions << QString::fromUtf8(row.caption);
+    return captions;
+}
+
 } // namespace
 
 frmTembrel::frmTembrel(QWidget* parent)
@@ -63,19 +105,37 @@ frmTembrel::frmTembrel(QWidget* parent)
     if (boxStyle)
         boxStyle->setParent(this);
 
+    const QStringList boxTexts = TextsOfABox();
+    std::optional<QFont> boxFont, buttonFont;
     QWidget* previous = nullptr;
     for (const ControlRow& row : Controls) {
         QWidget* control;
         if (row.kind == ControlKind::Button) {
-            control = new QPushButton(QString::fromUtf8(row.caption), this);
+            auto* button = new QPushButton(QString::fromUtf8(row.caption), this);
+            PlaceTwips(button, row.left, row.top, row.width, row.height);
+            if (buttonFont) { // the buttons are all of one size too, and share one font
+                button->setFont(*buttonFont);
+            } else {
+                FitButtonFont(button, Captions());
+                buttonFont = button->font();
+            }
+            control = button;
         } else {
-            control = new QLineEdit(QString::fromUtf8(row.caption), this);
+            auto* box = new QLineEdit(QString::fromUtf8(row.caption), this);
             if (boxStyle)
-                control->setStyle(boxStyle);
-            control->hide();
+                box->setStyle(boxStyle);
+            box->setReadOnly(true); // selectable and copyable, not editable
+            PlaceTwips(box, row.left, row.top, row.width, row.height);
+            if (boxFont) { // the boxes are all of one size: one fit serves them all
+                box->setFont(*boxFont);
+            } else {
+                FitBoxFont(box, boxTexts);
+                boxFont = box->font();
+            }
+            box->hide();
+            control = box;
         }
         control->setObjectName(row.name);
-        PlaceTwips(control, row.left, row.top, row.width, row.height);
         if (previous)
             setTabOrder(previous, control);
         previous = control;
@@ -87,8 +147,10 @@ frmTembrel::frmTembrel(QWidget* parent)
     cmdVariant = findChild<QPushButton*>("cmdVariant");
     cmdStop = findChild<QPushButton*>("cmdStop");
     for (const TestRow& test : Tests)
-        for (int role = 0; role < RoleCount; ++role)
+        for (int role = 0; role < RoleCount; ++role) {
             StartFamily(boxes[static_cast<int>(test.test)][role], findChild<QLineEdit*>(test.boxFamily[role]));
+            Box(test.test, BoxRole(role), 0)->setAccessibleName(BoxAccessibleName(test.test, BoxRole(role), 0));
+        }
 
     cmdRunALL3->setDefault(true);
     connect(cmdRunALL3, &QPushButton::clicked, this, &frmTembrel::cmdRunALL3Clicked);
@@ -100,7 +162,7 @@ frmTembrel::frmTembrel(QWidget* parent)
 
     runs.PrepareColumn = [this](TestKind test, std::int16_t column) { PrepareColumn(test, column); };
     runs.SetBoxText = [this](TestKind test, BoxRole role, std::int16_t column, const std::string& text) {
-        ::SetBoxText(Box(test, role, column), QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
+        ::SetBoxText(Box(test, role, column), QString::fromUtf8(text.data(), qsizetype(text.size())));
     };
     runs.ShowBox = [this](TestKind test, BoxRole role, std::int16_t column) { ::ShowBox(Box(test, role, column)); };
     runs.FocusEnd = [this] {
@@ -108,6 +170,10 @@ frmTembrel::frmTembrel(QWidget* parent)
         cmdStop->setFocus();
     };
     runs.Pump = PumpWindowEvents;
+
+    // Esc and the access keys are seen before any control: a button held down must not
+    // swallow them.
+    qApp->installEventFilter(this);
 
     ShowFailuresInMessageBox(Caption);
 }
@@ -123,6 +189,7 @@ void frmTembrel::PrepareColumn(TestKind test, std::int16_t column)
     const float offset = static_cast<float>(MultiplyChecked(column, ColumnPitch));
     for (int role = 0; role < RoleCount; ++role) {
         QLineEdit* box = AddFamilyElement(families[role], column);
+        box->setAccessibleName(BoxAccessibleName(test, BoxRole(role), column));
         SetLeftTwips(box, LeftTwips(box) + offset);
     }
     const float nextColumnLeft = LeftTwips(Box(test, BoxRole::Start, column)) + static_cast<float>(ColumnPitch);
@@ -177,6 +244,28 @@ void frmTembrel::cmdStopClicked()
 void frmTembrel::reject()
 {
     cmdStop->click();
+}
+
+bool frmTembrel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        // Esc presses "&End" at once, whatever state the window's controls are in.
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && widget && widget->window() == this) {
+            cmdStop->click();
+            return true;
+        }
+    } else if (event->type() == QEvent::Shortcut) {
+        // An access key clicks its button at once, as a mouse click does, rather than
+        // holding it down for a moment first.
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button && button->window() == this && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+            button->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmTembrel::closeEvent(QCloseEvent*)

@@ -39,6 +39,7 @@ public slots:
     void reject() override; // Esc presses the cancel button, "&End"
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

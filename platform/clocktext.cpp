@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <cuchar>
 
 #include "failure.h"
 
@@ -16,6 +18,39 @@ static bool ToLocalTime(std::time_t moment, std::tm& local)
 #else
     return localtime_r(&moment, &local) != nullptr;
 #endif
+}
+
+// The regional texts come in the locale's own multibyte encoding (LC_CTYPE), which need not
+// be UTF-8 (EUC-JP, ISO-8859-1, ...); the window takes UTF-8.
+static std::string LocaleTextToUtf8(const char* text)
+{
+    std::string utf8;
+    std::mbstate_t state{};
+    const char* end = text + std::strlen(text);
+    while (text < end) {
+        char32_t code;
+        std::size_t length = std::mbrtoc32(&code, text, static_cast<std::size_t>(end - text), &state);
+        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)
+            || length == static_cast<std::size_t>(-3) || length == 0)
+            ReportFailure("a text of the regional settings cannot be read");
+        text += length;
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | code >> 6);
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | code >> 12);
+            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | code >> 18);
+            utf8 += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
 }
 
 double TimeOfDayNow()
@@ -44,7 +79,7 @@ std::string DateText(double oleDate)
     char text[64];
     if (std::strftime(text, sizeof text, "%X", &timeOfDay) == 0)
         ReportFailure("the time of day cannot be converted to text");
-    return text;
+    return LocaleTextToUtf8(text);
 }
 
 std::string FormatThreeDecimals(float value)
@@ -53,7 +88,7 @@ std::string FormatThreeDecimals(float value)
     int length = std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
     if (length < 0 || length >= static_cast<int>(sizeof text))
         ReportFailure("the number cannot be converted to text");
-    std::string formatted(text, static_cast<std::size_t>(length));
+    std::string formatted = LocaleTextToUtf8(text);
     // "#" shows no digit for a whole part of 0.
     std::size_t zero = formatted[0] == '-' ? 1 : 0;
     if (formatted[zero] == '0' && formatted.size() > zero + 1

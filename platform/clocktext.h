@@ -3,7 +3,8 @@
 #include <string>
 
 // The local clock and the texts made from it, following the user's regional settings
-// (LC_TIME and LC_NUMERIC as the process has set them up).
+// (LC_TIME and LC_NUMERIC as the process has set them up), in UTF-8 whatever the locale's
+// own encoding.
 
 // The current local time of day as an OLE Automation date: days, whole part 0, fraction
 // the time of day.

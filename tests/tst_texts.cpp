@@ -34,6 +34,7 @@ private slots:
         QTest::newRow("comma, 250 ms") << QByteArray("de_DE.UTF-8") << 0.25f << ",250 seconds";
         QTest::newRow("comma, 1234 ms") << QByteArray("de_DE.UTF-8") << 1.234f << "1,234 seconds";
         QTest::newRow("comma, no thousands separator") << QByteArray("de_DE.UTF-8") << 1234.5f << "1234,500 seconds";
+        QTest::newRow("comma, in ISO-8859-1") << QByteArray("de_DE.ISO-8859-1") << 1.234f << "1,234 seconds";
     }
 
     void shouldShowElapsedSeconds()
@@ -56,6 +57,10 @@ private slots:
         QTest::newRow("German format") << QByteArray("de_DE.UTF-8") << (23 * 3600 + 59 * 60 + 58) / 86400.0 << "23:59:58";
         QTest::newRow("US format, afternoon") << QByteArray("en_US.UTF-8") << (23 * 3600 + 59 * 60 + 58) / 86400.0 << "11:59:58 PM";
         QTest::newRow("US format, morning") << QByteArray("en_US.UTF-8") << (9 * 3600 + 5) / 86400.0 << "09:00:05 AM";
+        // The locale's own encoding is decoded: the texts are UTF-8 in every locale.
+        QTest::newRow("Japanese, in UTF-8") << QByteArray("ja_JP.UTF-8") << (23 * 3600 + 59 * 60 + 58) / 86400.0 << "23時59分58秒";
+        QTest::newRow("Japanese, in EUC-JP") << QByteArray("ja_JP.EUC-JP") << (4 * 3600 + 26 * 60 + 50) / 86400.0 << "04時26分50秒";
+        QTest::newRow("German, in ISO-8859-1") << QByteArray("de_DE.ISO-8859-1") << (23 * 3600 + 59 * 60 + 58) / 86400.0 << "23:59:58";
     }
 
     void shouldShowTheTimeOfDay()

@@ -1,17 +1,22 @@
 #include <QtTest>
 
+#include <QAccessible>
+#include <QClipboard>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
 #include <clocale>
 #include <cstring>
 
 #include "childprocess.h"
+#include "clocktext.h"
 #include "failure.h"
 #include "frmtembrel.h"
 #include "modtime.h"
+#include "runtexts.h"
 #include "toolkit.h"
 
 Q_DECLARE_METATYPE(TestKind)
@@ -93,7 +98,17 @@ class TestWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { std::setlocale(LC_ALL, "C"); }
+    void initTestCase()
+    {
+        std::setlocale(LC_ALL, "C");
+        // The offscreen platform has no window system to hand a fixed size to, and says so
+        // each time the window's width is set.
+        static QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                if (!message.contains("does not support propagateSizeHints"))
+                    previous(type, context, message);
+            });
+    }
 
     void cleanup() { modTime::CountSource = nullptr; }
 
@@ -333,7 +348,7 @@ private slots:
         FinishLog log;
         log.Watch(window);
         QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);
-        QTRY_COMPARE(log.finished, finished);
+        QCOMPARE(log.finished, finished); // at once, as a mouse click does
         QCOMPARE(FocusName(), QString("cmdStop"));
     }
 
@@ -510,6 +525,169 @@ private slots:
         QCOMPARE(OuterWidthTwips(&window), 7725.f + 3120.f);
     }
 
+    // Every text a run can produce shows whole in its box: the box shows the same with its
+    // cursor at either end, as it does when nothing is scrolled out of sight.
+    void shouldShowEveryTextWhole_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        for (const char* locale : {"C", "en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "ja_JP.UTF-8", "ar_EG.UTF-8"})
+            QTest::newRow(locale) << QByteArray(locale);
+    }
+
+    void shouldShowEveryTextWhole()
+    {
+        QFETCH(QByteArray, locale);
+        if (!std::setlocale(LC_ALL, locale.constData()))
+            QFAIL(qPrintable("locale " + locale + " is not available (LOCPATH=" + qgetenv("LOCPATH") + ")"));
+        const std::string texts[] = {
+            ElapsedText(1.349f), ElapsedText(2.052f), ElapsedText(88.888f), ElapsedText(99.999f),
+            DateText((23 * 3600 + 59 * 60 + 58) / 86400.0), DateText((12 * 3600 + 58 * 60 + 58) / 86400.0),
+            DateText((8 * 3600 + 48 * 60 + 38) / 86400.0), DateText(0.0), "200",
+        };
+        frmTembrel window;
+        std::setlocale(LC_ALL, "C");
+        QVERIFY(Shown(window));
+        window.PrepareColumn(TestKind::Var, 1);
+        QStringList cut;
+        for (const TestRow& test : Tests)
+            for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse})
+                for (std::int16_t column : {0, 1}) {
+                    QLineEdit* box = BoxOf(window, test.test, role, column);
+                    if (!box)
+                        continue;
+                    window.runs.ShowBox(test.test, role, column);
+                    for (const std::string& text : texts) {
+                        window.runs.SetBoxText(test.test, role, column, text);
+                        box->home(false);
+                        const QImage fromTheStart = box->grab().toImage();
+                        box->end(false);
+                        if (box->grab().toImage() != fromTheStart)
+                            cut << box->objectName() + " " + QString::number(column) + ": " + box->text();
+                    }
+                }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+    }
+
+    // A text too wide for its box still shows its beginning.
+    void shouldShowTheBeginningOfATextTooWide()
+    {
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        window.runs.ShowBox(TestKind::Lng, BoxRole::Elapse, 0);
+        window.runs.SetBoxText(TestKind::Lng, BoxRole::Elapse, 0, "123456789012345678901234567890 seconds");
+        QLineEdit* box = BoxOf(window, "txtLngElapse", 0);
+        QCOMPARE(box->cursorPosition(), 0);
+        const QImage shown = box->grab().toImage();
+        box->home(false);
+        QCOMPARE(box->grab().toImage(), shown);
+    }
+
+    // The captions keep clear of their buttons' edges by the platform's margins.
+    void shouldFitEachCaptionInsideItsButton_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"cmdRunALL3", "cmdLong", "cmdShort", "cmdVariant", "cmdStop"})
+            QTest::newRow(name) << QString(name);
+    }
+
+    void shouldFitEachCaptionInsideItsButton()
+    {
+        QFETCH(QString, name);
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        QPushButton* button = Button(window, qPrintable(name));
+        const int margins = 2 * (button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+                                 + button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+        const QString caption = button->text().remove('&');
+        const int captionWidth = button->fontMetrics().horizontalAdvance(caption);
+        QVERIFY2(captionWidth + margins <= button->width(),
+                 qPrintable(QString("%1 px of caption and %2 px of margins in %3 px").arg(captionWidth).arg(margins).arg(button->width())));
+        QVERIFY2(button->fontInfo().pixelSize() >= 8, qPrintable(QString("font of %1 px").arg(button->fontInfo().pixelSize())));
+    }
+
+    // A new column starts with no text of its own: no stale result of column 0 shows.
+    void shouldStartANewColumnEmpty()
+    {
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        RunTest(window.runs, TestKind::Int, QuickWorkload);
+        QVERIFY(BoxOf(window, "txtIntElapse", 0)->text().endsWith(" seconds"));
+        window.PrepareColumn(TestKind::Int, 1);
+        for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse})
+            QCOMPARE(BoxOf(window, TestKind::Int, role, 1)->text(), QString());
+    }
+
+    // Result boxes take no typing, yet a user can still select and copy them.
+    void shouldKeepResultsReadOnlyButCopyable()
+    {
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        RunTest(window.runs, TestKind::Lng, QuickWorkload);
+        window.PrepareColumn(TestKind::Lng, 1);
+        window.runs.ShowBox(TestKind::Lng, BoxRole::Elapse, 1);
+        window.runs.SetBoxText(TestKind::Lng, BoxRole::Elapse, 1, "10");
+        for (int column : {0, 1}) {
+            QLineEdit* box = BoxOf(window, "txtLngElapse", column);
+            const QString result = box->text();
+            box->setFocus();
+            QTest::keyClicks(box, " HACKED");
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(box->text(), result);
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), result);
+            QCOMPARE(box->focusPolicy(), Qt::StrongFocus);
+        }
+    }
+
+    // What a screen reader says of a box: its test, its run and its role.
+    void shouldNameEveryBoxForAScreenReader_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("first Long start") << "txtLngStart" << 0 << "Long Integer, run 1, Start";
+        QTest::newRow("second Long elapsed") << "txtLngElapse" << 1 << "Long Integer, run 2, Elapsed";
+        QTest::newRow("fourth Short stop") << "txtIntStop" << 3 << "Short Integer, run 4, Stop";
+        QTest::newRow("first Short elapsed") << "txtIntElapse" << 0 << "Short Integer, run 1, Elapsed";
+        QTest::newRow("sixth Variants start") << "txtVarStart" << 5 << "Variants, run 6, Start";
+        QTest::newRow("first Variants stop") << "txtVarStop" << 0 << "Variants, run 1, Stop";
+    }
+
+    void shouldNameEveryBoxForAScreenReader()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        for (std::int16_t column = 1; column <= 5; ++column)
+            for (TestKind test : {TestKind::Lng, TestKind::Int, TestKind::Var})
+                window.PrepareColumn(test, column);
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(BoxOf(window, qPrintable(family), index));
+        QVERIFY(box);
+        QCOMPARE(box->text(QAccessible::Name), name);
+        QSet<QString> names;
+        for (QLineEdit* each : window.findChildren<QLineEdit*>())
+            names << QAccessible::queryAccessibleInterface(each)->text(QAccessible::Name);
+        QCOMPARE(names.size(), 54);
+    }
+
+    // The window's size is the program's: fixed, so that the window system offers neither
+    // resizing nor maximising, and still fixed after the program widens it.
+    void shouldKeepTheSizeItsOwn()
+    {
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        QCOMPARE(window.minimumSize(), window.size());
+        QCOMPARE(window.maximumSize(), window.size());
+        SetOuterWidthTwips(&window, OuterWidthTwips(&window) + 1560.f);
+        QCOMPARE(window.width(), 507 + 104);
+        QCOMPARE(window.minimumSize(), window.size());
+        QCOMPARE(window.maximumSize(), window.size());
+    }
+
     // Every way of closing ends the process at once with status 0, from inside a running
     // workload's pump: the interrupted run never continues.
     void shouldEndAtOnceFromInsideARun_data()
@@ -519,6 +697,7 @@ private slots:
         QTest::newRow("click on End") << 1;
         QTest::newRow("close asked for by the window system") << 2;
         QTest::newRow("Alt+E") << 3;
+        QTest::newRow("Esc inside a nested run") << 4;
     }
 
     void shouldEndAtOnceFromInsideARun()
@@ -534,8 +713,12 @@ private slots:
                 QueueClick(Button(*window, "cmdStop"));
             else if (way == 2)
                 QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
-            else // an access key clicks its button a moment later, as a user would see it
+            else if (way == 3)
                 QTimer::singleShot(0, window, [] { QTest::keyClick(window, Qt::Key_E, Qt::AltModifier); });
+            else { // the click starts a Long Integer run inside this one, whose pump takes the Esc
+                QueueClick(Button(*window, "cmdLong"));
+                QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            }
             RunTest(window->runs, TestKind::Var, [](const ProgressSink&, const PumpEvents& pump) {
                 std::fprintf(stderr, "workload started\n");
                 for (int pass = 0; pass < 200; ++pass) { // as long as a real run pumps
@@ -548,6 +731,56 @@ private slots:
             _exit(3);
         });
         QCOMPARE(errors, QByteArray("workload started\n"));
+        QCOMPARE(status, 0);
+    }
+
+    // Esc, Alt+E and the window system's close end the program at once, also while a
+    // button is held down by the mouse or the space bar, and right after an access key.
+    void shouldEndAtOnceFromAnyState_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<int>("key"); // Esc, Alt+E, or 0 for the window system's close
+        QTest::newRow("Esc right after Alt+R") << "Alt+R" << int(Qt::Key_Escape);
+        QTest::newRow("Esc right after Alt+L on Long Integer") << "Alt+L" << int(Qt::Key_Escape);
+        QTest::newRow("Esc, Long Integer held by the mouse") << "mouse" << int(Qt::Key_Escape);
+        QTest::newRow("Esc, Run ALL 3 held by the space bar") << "space" << int(Qt::Key_Escape);
+        QTest::newRow("Alt+E, Long Integer held by the mouse") << "mouse" << int(Qt::Key_E);
+        QTest::newRow("Alt+E, Run ALL 3 held by the space bar") << "space" << int(Qt::Key_E);
+        QTest::newRow("close, Long Integer held by the mouse") << "mouse" << 0;
+    }
+
+    void shouldEndAtOnceFromAnyState()
+    {
+        QFETCH(QString, held);
+        QFETCH(int, key);
+        auto [status, errors] = RunInChild([held, key] {
+            auto* window = new frmTembrel;
+            if (!Shown(*window))
+                std::fprintf(stderr, "window not active\n");
+            if (held == "Alt+R") {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+            } else if (held == "Alt+L") {
+                Button(*window, "cmdLong")->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+            } else if (held == "mouse") {
+                QTest::mousePress(Button(*window, "cmdLong"), Qt::LeftButton);
+            } else {
+                QTest::keyPress(QApplication::focusWidget(), Qt::Key_Space);
+            }
+            if (!Button(*window, "cmdLong")->isDown() && !Button(*window, "cmdRunALL3")->isDown() && held.size() > 5)
+                std::fprintf(stderr, "no button held down\n");
+            if (key == Qt::Key_Escape)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else if (key == Qt::Key_E)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+            else {
+                QCloseEvent close; // as the window system delivers it
+                QCoreApplication::sendEvent(window->windowHandle(), &close);
+            }
+            std::fprintf(stderr, "still running\n");
+            _exit(3);
+        });
+        QCOMPARE(errors, QByteArray());
         QCOMPARE(status, 0);
     }
 

@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 . tools/packages.sh
 require_packages "${build_packages[@]}"
 cmake --preset release >/dev/null
-cmake --build --preset release
+cmake --build --preset release --target tembrel
 exec build/bin/tembrel

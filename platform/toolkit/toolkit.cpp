@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QThread>
 #include <QVariant>
 
@@ -89,6 +92,8 @@ void PlaceTwips(QWidget* widget, float left, float top, float width, float heigh
     widget->setProperty(topProperty, top);
     widget->setProperty(widthProperty, width);
     widget->setProperty(heightProperty, height);
+    if (widget->isWindow()) // the window's size is the program's: not resized or maximised by the user
+        widget->setFixedSize(widget->size());
 }
 
 static int FramePixels(const QWidget* window)
@@ -108,7 +113,7 @@ void SetOuterWidthTwips(QWidget* window, float width)
     if (clientWidth <= 0)
         ReportFailure("the window cannot be given that width");
     window->setProperty(outerWidthProperty, width);
-    window->resize(clientWidth, window->height());
+    window->setFixedWidth(clientWidth);
 }
 
 void StartFamily(BoxFamily& family, QLineEdit* first)
@@ -124,13 +129,15 @@ QLineEdit* AddFamilyElement(BoxFamily& family, int index)
     QLineEdit* first = family.elements[0];
     if (index <= 0 || index >= FamilySize || !first || family.elements[index])
         ReportFailure("a text box cannot be added to its family at that index");
-    auto* element = new QLineEdit(first->text(), first->parentWidget());
+    // A new element starts empty: element 0's text would be a stale result.
+    auto* element = new QLineEdit(first->parentWidget());
     element->setObjectName(first->objectName());
     element->setProperty(indexProperty, index);
     if (first->testAttribute(Qt::WA_SetStyle))
         element->setStyle(first->style());
     element->setFont(first->font());
     element->setAlignment(first->alignment());
+    element->setTextMargins(first->textMargins());
     element->setReadOnly(first->isReadOnly());
     element->setFocusPolicy(first->focusPolicy());
     element->setGeometry(first->geometry());
@@ -147,6 +154,70 @@ QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int ind
         if (QVariant held = box->property(indexProperty); held.isValid() && held.toInt() == index)
             return box;
     return nullptr;
+}
+
+// The largest pixel size, from the control's own font downwards, at which `fits` holds; the
+// smallest tried where none does.
+template <typename Fits>
+static void FitFont(QWidget* control, Fits fits)
+{
+    constexpr int SmallestPixelSize = 6;
+    QFont font = control->font();
+    int size = QFontInfo(font).pixelSize();
+    for (; size > SmallestPixelSize; --size) {
+        font.setPixelSize(size);
+        if (fits(font))
+            break;
+    }
+    font.setPixelSize(size);
+    control->setFont(font);
+}
+
+void FitBoxFont(QLineEdit* box, const QStringList& texts)
+{
+    // Where QLineEdit draws its line: inside the frame and the text margins, with a margin
+    // of its own of 2 pixels at either side.
+    constexpr int LineEditMargin = 2;
+    QStyleOptionFrame frame;
+    frame.initFrom(box);
+    frame.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box) : 0;
+    const QRect contents =
+        box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box).marginsRemoved(box->textMargins());
+    const qreal width = contents.width() - 2 * LineEditMargin;
+    auto fitsWidth = [&](const QFontMetricsF& metrics, const QString& text) {
+        return std::ceil(metrics.horizontalAdvance(text)) < width;
+    };
+    // Sizes are tried on the text widest in the box's own font; the size found must then
+    // show every text.
+    const QFontMetricsF own(box->font());
+    QString widest;
+    for (const QString& text : texts)
+        if (own.horizontalAdvance(text) > own.horizontalAdvance(widest))
+            widest = text;
+    FitFont(box, [&](const QFont& font) {
+        QFontMetricsF metrics(font);
+        if (metrics.height() > contents.height() || !fitsWidth(metrics, widest))
+            return false;
+        for (const QString& text : texts)
+            if (!fitsWidth(metrics, text))
+                return false;
+        return true;
+    });
+}
+
+void FitButtonFont(QPushButton* button, const QStringList& captions)
+{
+    // The platform's margin between caption and frame, at either side.
+    const QStyle* style = button->style();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+                             + style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+    FitFont(button, [&](const QFont& font) {
+        QFontMetrics metrics(font);
+        for (const QString& caption : captions)
+            if (metrics.size(Qt::TextShowMnemonic, caption).width() + margins > button->width())
+                return false;
+        return true;
+    });
 }
 
 // A run pumps every 20 µs to 200 µs, and a new progress text comes every tenth pump:
@@ -181,10 +252,17 @@ bool UpdateDue()
     return sinceUpdate.elapsed() >= ScreenUpdateIntervalMs;
 }
 
+// The whole text, shown from its beginning even where it does not fit.
+void ApplyText(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
+}
+
 void ApplyWaitingText(std::vector<WaitingText>::iterator waiting)
 {
     if (QLineEdit* box = waiting->box)
-        box->setText(waiting->text);
+        ApplyText(box, waiting->text);
 }
 
 std::vector<WaitingText>::iterator WaitingTextOf(QLineEdit* box)
@@ -254,7 +332,7 @@ void SetBoxText(QLineEdit* box, const QString& text)
     }
     if (waiting != waitingTexts.end())
         waitingTexts.erase(waiting);
-    box->setText(text);
+    ApplyText(box, text);
 }
 
 void ShowBox(QLineEdit* box)
@@ -281,8 +359,7 @@ void PumpWindowEvents()
 void FinishWindowUpdates(QWidget* window)
 {
     WatchEvents();
-    // Input and timers (an access key's delayed click among them) wait for the next pump,
-    // so no command runs in the middle of this.
+    // Input and timers wait for the next pump, so no command runs in the middle of this.
     constexpr auto windowSystemOnly = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
                                       | QEventLoop::X11ExcludeTimers;
     const bool wasPumping = std::exchange(pumpingInRun, false);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QStringList>
+
 #include <memory>
 
 class QApplication;
 class QLineEdit;
-class QString;
+class QPushButton;
 class QWidget;
 
 // Positions and sizes are in twips, 1440 to the inch, converted with the screen's logical
@@ -23,7 +25,7 @@ float OuterWidthTwips(const QWidget* window);
 void SetOuterWidthTwips(QWidget* window, float width);
 
 // An indexed family of text boxes: element 0 is laid out with the window; elements 1 to
-// 5 are added at run time with element 0's settings, hidden.
+// 5 are added at run time with element 0's settings, hidden, and with no text.
 inline constexpr int FamilySize = 6;
 struct BoxFamily {
     QLineEdit* elements[FamilySize] = {};
@@ -33,6 +35,12 @@ void StartFamily(BoxFamily& family, QLineEdit* first);
 QLineEdit* AddFamilyElement(BoxFamily& family, int index);
 // Element `index` of the family called `name` in `window`, or null.
 QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int index);
+
+// Fonts that fit the controls as they are laid out, never larger than the platform's own:
+// a box's font fits its height and shows each of `texts` whole; a button's font shows each
+// of `captions` inside the platform's margins.
+void FitBoxFont(QLineEdit* box, const QStringList& texts);
+void FitButtonFont(QPushButton* button, const QStringList& captions);
 
 // Runs the handlers of all pending events, nested on the calling thread, and returns.
 // Input and every other event are delivered at each call. But while calls follow each

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Drives the real tembrel binary in an X server of its own, with openbox managing the
-# window, through the keyboard and the window manager, and checks what a user sees.
+# window, through the keyboard, the mouse and the window manager, and checks what a user
+# sees and what a screen reader reads over AT-SPI (a session bus and an accessibility bus
+# of its own; boxes.py reads them).
 #
 #   run-e2e.sh TEMBREL_BINARY OUTPUT_DIR
 #
@@ -18,13 +20,15 @@ out=$2
 title="Integer versus Variant Tembrel"
 mkdir -p "$out" || exit 2
 bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+here=$(cd "$(dirname "$0")" && pwd)
 if [ ! -x "$bin" ]; then
     echo "$bin: not an executable" >&2
     exit 2
 fi
 
-# Nothing here talks to the caller's own display: each X client gets ours explicitly.
-unset DISPLAY WAYLAND_DISPLAY
+# Nothing here talks to the caller's own display or session bus: each X client gets our
+# display explicitly, and the bus is one of our own.
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
 passed=0
 failed=0
@@ -38,14 +42,16 @@ tmp=$(mktemp -d)
 xvfb_pid=
 wm_pid=
 app_pid=
+bus_pid=
+launcher_pid=
 disp=
 
 cleanup() {
     local status=$?
-    for pid in $app_pid $wm_pid $xvfb_pid; do
+    for pid in $app_pid $launcher_pid $wm_pid $xvfb_pid $bus_pid; do
         kill "$pid" 2>/dev/null
     done
-    for pid in $app_pid $wm_pid $xvfb_pid; do
+    for pid in $app_pid $launcher_pid $wm_pid $xvfb_pid; do
         wait "$pid" 2>/dev/null
     done
     rm -rf "$tmp"
@@ -95,19 +101,71 @@ if ! poll 10 x wmctrl -m >/dev/null 2>&1; then
     finish
 fi
 
+# openbox answers wmctrl as soon as it owns the screen, before it has finished starting;
+# a window mapped in between is never managed and stays unmapped, invisible, for good.
+# (Its first start on a fresh system, on a loaded machine, leaves seconds for that.) So
+# a probe window must be managed first; its map is asked for again until it is.
+x xmessage -name wm-probe -title wm-probe "window manager probe" </dev/null >/dev/null 2>&1 &
+probe_pid=$!
+probe_managed() {
+    local probe
+    probe=$(x xdotool search --name '^wm-probe$' 2>/dev/null | head -n 1)
+    [ -n "$probe" ] || return 1
+    x xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qiw "$(printf '0x%x' "$probe")" && return 0
+    x xdotool windowmap "$probe" 2>/dev/null && echo "probe window $probe: map asked for again" >>"$out/wm-probe.log"
+    sleep 0.2
+    return 1
+}
+if ! poll 10 probe_managed; then
+    not_ok "openbox manages the display :$disp" "a probe window was not managed after 10 s; see $out/openbox.log"
+    finish
+fi
+kill "$probe_pid" 2>/dev/null
+wait "$probe_pid" 2>/dev/null
+
+# ---- a session bus of our own with an accessibility bus, as a desktop with a screen
+# reader has them: what boxes.py reads is what a screen reader reads.
+
+mkdir -m 700 "$tmp/runtime"
+export XDG_RUNTIME_DIR="$tmp/runtime" XDG_CACHE_HOME="$tmp/cache"
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$tmp/bus-address" 4>"$tmp/bus-pid" \
+    </dev/null >"$out/dbus.log" 2>&1
+bus_pid=$(cat "$tmp/bus-pid" 2>/dev/null)
+DBUS_SESSION_BUS_ADDRESS=$(cat "$tmp/bus-address" 2>/dev/null)
+export DBUS_SESSION_BUS_ADDRESS
+DISPLAY=":$disp" /usr/libexec/at-spi-bus-launcher </dev/null >"$out/at-spi.log" 2>&1 &
+launcher_pid=$!
+a11y_bus_up() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+}
+if poll 10 a11y_bus_up; then
+    # What a screen reader does when it starts: it turns accessibility on.
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+        string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+else
+    not_ok "the accessibility bus starts" "org.a11y.Bus not on the session bus after 10 s; see $out/at-spi.log"
+fi
+
+# The program's visible text boxes as a screen reader reads them: NAME<TAB>TEXT<TAB>STATES.
+boxes() { x /usr/bin/python3 "$here/boxes.py" "$app_pid" 2>>"$out/boxes.log"; }
+
 # ---- the program
 
 win=
 exit_status=
 
-# Starts the program (its output goes to OUTPUT_DIR/tembrel-NAME.log) and waits until its
-# window is shown, painted and active. Sets app_pid and win.
+# Starts the program (its output goes to OUTPUT_DIR/tembrel-NAME.log), with the settings
+# VAR=VALUE given if any, and waits until its window is shown, painted and active. Sets
+# app_pid and win.
 start_app() {
     local name=$1
+    shift
     win=
     env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS \
         -u QT_FONT_DPI -u QT_ENABLE_HIGHDPI_SCALING -u QT_AUTO_SCREEN_SCALE_FACTOR \
-        DISPLAY=":$disp" "$bin" </dev/null >"$out/tembrel-$name.log" 2>&1 &
+        -u LC_ALL -u LANGUAGE -u LC_TIME -u LC_NUMERIC -u LC_CTYPE LANG=C.UTF-8 \
+        DISPLAY=":$disp" "$@" "$bin" </dev/null >"$out/tembrel-$name.log" 2>&1 &
     app_pid=$!
     poll 10 find_window
     if ! alive; then
@@ -125,11 +183,14 @@ find_window() {
     [ -n "$win" ]
 }
 is_active() { [ "$(x xdotool getactivewindow 2>/dev/null)" = "$win" ]; }
+# Device pixels per pixel of the layout: 2 where the program runs at 192 DPI or scaled by 2.
+scale=1
 is_painted() {
     shot "$tmp/ready.png" || return 1
     # The dialog's background in the top-left corner, and "&Run ALL 3" drawn in more than one colour.
     [ "$(pixel "$tmp/ready.png" 2 2)" != "srgb(0,0,0)" ] &&
-        [ "$(convert "$tmp/ready.png" -crop 81x33+160+328 +repage -format '%k' info: 2>/dev/null)" -gt 1 ]
+        [ "$(convert "$tmp/ready.png" -crop "$((81 * scale))x$((33 * scale))+$((160 * scale))+$((328 * scale))" +repage \
+            -format '%k' info: 2>/dev/null)" -gt 1 ]
 }
 
 alive() { kill -0 "$app_pid" 2>/dev/null; }
@@ -214,9 +275,58 @@ if start_app title; then
     size="$(client_width) x $(client_height)"
     check "$([ "$name" = "$title" ]; echo $?)" "the window is titled \"$title\"" "title is \"$name\""
     check "$([ "$size" = "507 x 370" ]; echo $?)" "the client area is 507 x 370" "client area is $size"
+
+    # The user can neither maximise nor resize the window: the window manager offers
+    # neither, and asking for them changes nothing.
+    actions=$(x xprop -id "$win" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
+    x wmctrl -i -r "$win" -b add,maximized_vert,maximized_horz
+    x xdotool windowsize "$win" 300 200
+    sleep 0.5
+    size="$(client_width) x $(client_height)"
+    offered=$(echo "$actions" | grep -oE '_NET_WM_ACTION_(RESIZE|MAXIMIZE_HORZ|MAXIMIZE_VERT)' | tr '\n' ' ')
+    check "$([ "$size" = "507 x 370" ] && [ -z "$offered" ] && [ -n "$actions" ]; echo $?)" \
+        "the user can neither maximise nor resize the window" \
+        "client area $size after maximising and resizing; the window manager offers: ${offered:-${actions:-no actions}}"
 else
     not_ok "the window is titled \"$title\"" "$start_error"
     not_ok "the client area is 507 x 370" "$start_error"
+    not_ok "the user can neither maximise nor resize the window" "$start_error"
+fi
+stop_app
+
+# ---- result boxes over AT-SPI: named, read-only, copyable
+
+what="every result box has a screen reader name of its test, run and role, and is read-only"
+if start_app accessible; then
+    x xdotool key alt+l
+    x xdotool key alt+l
+    long_done() { [ "$(boxes | grep -c $'seconds\t')" -eq 2 ]; }
+    if poll 10 long_done; then
+        boxes >"$tmp/boxes.txt"
+        names=$(cut -f1 "$tmp/boxes.txt" | sort | tr '\n' '|')
+        expected="Long Integer, run 1, Elapsed|Long Integer, run 1, Start|Long Integer, run 1, Stop|Long Integer, run 2, Elapsed|Long Integer, run 2, Start|Long Integer, run 2, Stop|"
+        writable=$(awk -F'\t' '$3 !~ /(^|,)read-only(,|$)/ || $3 !~ /(^|,)focusable(,|$)/' "$tmp/boxes.txt")
+        check "$([ "$names" = "$expected" ] && [ -z "$writable" ]; echo $?)" "$what" \
+            "names: $names; boxes not read-only or not focusable: ${writable:-none}"
+
+        # Typing into the second run's Elapsed box changes nothing; Ctrl+C copies its text.
+        what="typing into a result box changes nothing; Ctrl+C copies its text"
+        before=$(awk -F'\t' '$1 == "Long Integer, run 2, Elapsed" { print $2 }' "$tmp/boxes.txt")
+        x xdotool mousemove --window "$win" $((96 + 104 + 40)) $((288 + 9)) click 1
+        x xdotool type --delay 5 " HACKED"
+        x xdotool key BackSpace ctrl+v ctrl+a ctrl+c
+        sleep 0.3
+        after=$(boxes | awk -F'\t' '$1 == "Long Integer, run 2, Elapsed" { print $2 }')
+        copied=$(x timeout 5 xclip -o -selection clipboard 2>/dev/null)
+        check "$([ -n "$before" ] && [ "$after" = "$before" ] && [ "$copied" = "$before" ]; echo $?)" "$what" \
+            "before \"$before\", after typing \"$after\", copied \"$copied\""
+    else
+        not_ok "$what" "the two Long Integer runs were not read over AT-SPI within 10 s; see $out/boxes.log"
+        not_ok "typing into a result box changes nothing; Ctrl+C copies its text" "no runs read"
+    fi
+else
+    not_ok "$what" "$start_error"
+    not_ok "typing into a result box changes nothing; Ctrl+C copies its text" "$start_error"
 fi
 stop_app
 
@@ -295,6 +405,39 @@ else
     not_ok "Esc while Run ALL 3 runs ends the program with status 0" "$start_error"
 fi
 stop_app
+
+# ---- Esc, Alt+E and the close box end the program at once from any state
+
+# Each way: what the user does first, then how they end the program. An access key clicks
+# at once, so the Esc that follows it reaches a running test; a button held down by the
+# mouse or the space bar swallows neither Esc nor Alt+E.
+while IFS='|' read -r first ending what; do
+    if start_app "end-$first-$ending"; then
+        case $first in
+        alt+r) x xdotool key alt+r ;;
+        alt+l) x xdotool key Tab alt+l ;;
+        mouse) x xdotool mousemove --window "$win" 48 272 mousedown 1 ;;
+        space) x xdotool keydown space ;;
+        esac
+        case $ending in
+        close) x wmctrl -i -c "$win" ;;
+        *) x xdotool key "$ending" ;;
+        esac
+        wait_exit 5
+        check "$([ "$exit_status" = 0 ]; echo $?)" "$what ends the program with status 0" "exit status: $exit_status"
+        x xdotool mouseup 1 keyup space 2>/dev/null
+    else
+        not_ok "$what ends the program with status 0" "$start_error"
+    fi
+    stop_app
+done <<'WAYS'
+alt+r|Escape|Esc right after Alt+R
+alt+l|Escape|Tab to "&Long Integer", Alt+L, then Esc at once
+mouse|Escape|Esc while "&Long Integer" is held down by the mouse
+mouse|alt+e|Alt+E while "&Long Integer" is held down by the mouse
+mouse|close|the close box while "&Long Integer" is held down by the mouse
+space|Escape|Esc while "&Run ALL 3" is held down by the space bar
+WAYS
 
 # ---- the window manager's close
 
@@ -404,6 +547,95 @@ else
     not_ok "a seventh Alt+R changes nothing" "$start_error"
 fi
 stop_app
+
+# ---- every figure shows whole in its box, in each locale and at twice the pixels
+
+# The box of column COLUMN in row ROW (0 to 8, as in box_tops), in device pixels: X Y W H.
+box_rect() {
+    local top
+    top=$(echo "$box_tops" | cut -d' ' -f$(($2 + 1)))
+    echo $(((96 + 104 * $1) * scale)) $((top * scale)) $((87 * scale)) $((19 * scale))
+}
+
+# Pixels of the box that differ between its cursor at the start and at the end of its
+# text: 0 where the text shows whole; a scrolled text moves them all.
+box_scrolls() { # COLUMN ROW
+    local rect
+    read -r -a rect <<<"$(box_rect "$1" "$2")"
+    x xdotool mousemove --window "$win" $((rect[0] + rect[2] / 2)) $((rect[1] + rect[3] / 2)) click 1
+    x xdotool key Home
+    sleep 0.1
+    shot "$tmp/home.png"
+    x xdotool key End
+    sleep 0.1
+    shot "$tmp/end.png"
+    local crop="${rect[2]}x${rect[3]}+${rect[0]}+${rect[1]}"
+    convert "$tmp/home.png" -crop "$crop" +repage "$tmp/home-box.png"
+    convert "$tmp/end.png" -crop "$crop" +repage "$tmp/end-box.png"
+    compare -metric AE "$tmp/home-box.png" "$tmp/end-box.png" null: 2>&1 | cut -d' ' -f1
+}
+
+# Run ALL 3 with the program stopped for 1.3 s in the middle, so that a figure of a second
+# or more comes out, as it does on a slow machine. Tries up to three columns; prints the
+# column and the test that got the long figure.
+long_figure() {
+    local column test
+    for column in 0 1 2; do
+        kill -STOP "$app_pid"
+        x xdotool key alt+r
+        kill -CONT "$app_pid"
+        sleep 0.03
+        kill -STOP "$app_pid"
+        sleep 1.3
+        kill -CONT "$app_pid"
+        runs_done() { [ "$(boxes | grep -c $' seconds\t')" -ge $((3 * (column + 1))) ]; }
+        poll 10 runs_done || return 1
+        test=$(boxes | sed -nE $'s/^(.*), run '$((column + 1))$', Elapsed\t[0-9]+[^0-9 ]+[0-9]{3} seconds\t.*/\\1/p' | head -n 1)
+        if [ -n "$test" ]; then
+            echo "$column $test"
+            return 0
+        fi
+    done
+    return 1
+}
+
+while IFS='|' read -r setting what; do
+    [ "$setting" = 192dpi ] && echo "Xft.dpi: 192" | x xrdb -merge
+    scale=1
+    case $setting in 192dpi | QT_SCALE_FACTOR=2) scale=2 ;; esac
+    settings=()
+    [ "$setting" != 192dpi ] && settings=("$setting")
+    what="the times of day and a figure of over a second show whole in their boxes: $what"
+    if start_app "figures-${setting//[^A-Za-z0-9_]/-}" "${settings[@]}"; then
+        if read -r column test < <(long_figure); then
+            case $test in Variants) rows="0 1 2" ;; "Short Integer") rows="3 4 5" ;; *) rows="6 7 8" ;; esac
+            cut=()
+            for row in $rows; do
+                moved=$(box_scrolls "$column" "$row")
+                [ "$moved" = 0 ] || cut+=("row $row moved $moved pixels")
+            done
+            texts=$(boxes | grep "^$test, run $((column + 1)), " | cut -f2 | tr '\n' '|')
+            check "${#cut[@]}" "$what (${texts%|})" "${cut[*]}; texts: $texts"
+            [ "${#cut[@]}" -gt 0 ] && cp "$tmp/end.png" "$out/tembrel-figures-cut-${setting//[^A-Za-z0-9_]/-}.png"
+        else
+            not_ok "$what" "no figure of a second or more after three tries; boxes: $(boxes | cut -f1,2 | tr '\t\n' '= ')"
+        fi
+    else
+        not_ok "$what" "$start_error"
+    fi
+    stop_app
+    [ "$setting" = 192dpi ] && x xrdb -remove
+    scale=1
+done <<'SETTINGS'
+LANG=C|C
+LANG=en_US.UTF-8|en_US, with AM and PM
+LANG=de_DE.UTF-8|de_DE, with a decimal comma
+LANG=fr_FR.UTF-8|fr_FR
+LANG=ja_JP.UTF-8|ja_JP
+LANG=ar_EG.UTF-8|ar_EG, right to left
+192dpi|at 192 DPI
+QT_SCALE_FACTOR=2|with QT_SCALE_FACTOR=2
+SETTINGS
 
 # ---- no display
 
