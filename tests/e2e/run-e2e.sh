@@ -406,6 +406,45 @@ else
 fi
 stop_app
 
+# ---- a run slow enough to watch shows its progress as it goes
+
+# The program runs for about 2 ms at a time and is stopped in between, as on a machine
+# many times slower; each time it stands still, the Variants run's Elapsed box is looked
+# at. Its progress texts must appear in it before the run's figure does.
+what="a run slow enough to watch shows its progress in its Elapsed box as it goes"
+if start_app progress; then
+    bg=$(pixel "$tmp/ready.png" 2 2)
+    looks=()
+    finished=
+    kill -STOP "$app_pid"
+    x xdotool key alt+v
+    for ((i = 0; i < 600; i++)); do
+        kill -CONT "$app_pid"
+        sleep 0.002
+        kill -STOP "$app_pid"
+        shot "$tmp/progress.png" || continue
+        looks+=("$(convert "$tmp/progress.png" -crop 87x19+96+64 +repage -format '%#' info: 2>/dev/null)")
+        # The Stop box is drawn once the workload is over.
+        f=$(background_fraction "$tmp/progress.png" 98 42 82 15 "$bg")
+        if awk -v f="${f:-1}" 'BEGIN { exit !(f < 0.1) }'; then
+            finished=1
+            break
+        fi
+    done
+    kill -CONT "$app_pid"
+    # What the Elapsed box showed before the figure: hidden, "Elapsed:", then progress.
+    before=$(printf '%s\n' "${looks[@]:0:${#looks[@]}-1}" | grep -v -x -F "${looks[-1]:-none}" | sort -u | wc -l)
+    if [ -z "$finished" ]; then
+        not_ok "$what" "the run did not end within ${#looks[@]} looks"
+    else
+        check "$([ "$before" -ge 4 ]; echo $?)" "$what" \
+            "the Elapsed box looked $before ways before the figure, in ${#looks[@]} looks; at least 4 expected"
+    fi
+else
+    not_ok "$what" "$start_error"
+fi
+stop_app
+
 # ---- Esc, Alt+E and the close box end the program at once from any state
 
 # Each way: what the user does first, then how they end the program. An access key clicks
