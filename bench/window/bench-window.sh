@@ -128,17 +128,8 @@ poll() {
 
 # ---- X server and window manager
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$tmp/display" \
-    </dev/null >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_known() { grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null; }
-poll 10 display_known || fail "Xvfb gave no display number after 10 s; see $out/xvfb.log"
-disp=$(cat "$tmp/display")
-
-mkdir -p "$tmp/config"
-XDG_CONFIG_HOME="$tmp/config" DISPLAY=":$disp" openbox --sm-disable </dev/null >"$out/openbox.log" 2>&1 &
-wm_pid=$!
-poll 10 x wmctrl -m >/dev/null 2>&1 || fail "openbox does not manage :$disp after 10 s; see $out/openbox.log"
+. "$here/../../tests/e2e/desktop.sh"
+start_desktop "$tmp" "$out" || fail "$desktop_error"
 
 # ---- the program
 

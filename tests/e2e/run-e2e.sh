@@ -82,46 +82,11 @@ poll() {
 
 # ---- X server and window manager
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$tmp/display" \
-    </dev/null >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_known() { grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null; }
-if ! poll 10 display_known; then
-    not_ok "Xvfb starts" "no display number after 10 s; see $out/xvfb.log"
+. "$here/desktop.sh"
+if ! start_desktop "$tmp" "$out"; then
+    not_ok "openbox manages a display of its own" "$desktop_error"
     finish
 fi
-disp=$(cat "$tmp/display")
-
-# openbox with its stock configuration, whatever the user's own is.
-mkdir -p "$tmp/config"
-XDG_CONFIG_HOME="$tmp/config" DISPLAY=":$disp" openbox --sm-disable </dev/null >"$out/openbox.log" 2>&1 &
-wm_pid=$!
-if ! poll 10 x wmctrl -m >/dev/null 2>&1; then
-    not_ok "openbox manages the display :$disp" "wmctrl -m fails after 10 s; see $out/openbox.log"
-    finish
-fi
-
-# openbox answers wmctrl as soon as it owns the screen, before it has finished starting;
-# a window mapped in between is never managed and stays unmapped, invisible, for good.
-# (Its first start on a fresh system, on a loaded machine, leaves seconds for that.) So
-# a probe window must be managed first; its map is asked for again until it is.
-x xmessage -name wm-probe -title wm-probe "window manager probe" </dev/null >/dev/null 2>&1 &
-probe_pid=$!
-probe_managed() {
-    local probe
-    probe=$(x xdotool search --name '^wm-probe$' 2>/dev/null | head -n 1)
-    [ -n "$probe" ] || return 1
-    x xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qiw "$(printf '0x%x' "$probe")" && return 0
-    x xdotool windowmap "$probe" 2>/dev/null && echo "probe window $probe: map asked for again" >>"$out/wm-probe.log"
-    sleep 0.2
-    return 1
-}
-if ! poll 10 probe_managed; then
-    not_ok "openbox manages the display :$disp" "a probe window was not managed after 10 s; see $out/openbox.log"
-    finish
-fi
-kill "$probe_pid" 2>/dev/null
-wait "$probe_pid" 2>/dev/null
 
 # ---- a session bus of our own with an accessibility bus, as a desktop with a screen
 # reader has them: what boxes.py reads is what a screen reader reads.
