@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <clocale>
 #include <ctime>
 #include <cuchar>
 
@@ -20,10 +21,37 @@ static bool ToLocalTime(std::time_t moment, std::tm& local)
 #endif
 }
 
-// The regional texts come in the locale's own multibyte encoding (LC_CTYPE), which need not
-// be UTF-8 (EUC-JP, ISO-8859-1, ...); the window takes UTF-8.
-static std::string LocaleTextToUtf8(const char* text)
+// Decoding in the encoding of one category's locale (LC_TIME for strftime's texts,
+// LC_NUMERIC for the decimal separator), which may differ from LC_CTYPE's: a user may
+// well have LANG=C.UTF-8 and LC_TIME=ja_JP.EUC-JP.
+#if defined(_WIN32)
+struct DecodingAs {
+    explicit DecodingAs(int) {}
+};
+#else
+struct DecodingAs {
+    locale_t decoding;
+    locale_t previous;
+    explicit DecodingAs(int category)
+        : decoding(newlocale(LC_CTYPE_MASK, std::setlocale(category, nullptr), locale_t{}))
+    {
+        if (!decoding)
+            ReportFailure("the encoding of the regional settings cannot be found");
+        previous = uselocale(decoding);
+    }
+    ~DecodingAs()
+    {
+        uselocale(previous);
+        freelocale(decoding);
+    }
+};
+#endif
+
+// The regional texts come in the multibyte encoding of their category's locale, which need
+// not be UTF-8 (EUC-JP, ISO-8859-1, ...); the window takes UTF-8.
+static std::string LocaleTextToUtf8(const char* text, int category)
 {
+    DecodingAs encoding(category);
     std::string utf8;
     std::mbstate_t state{};
     const char* end = text + std::strlen(text);
@@ -79,7 +107,7 @@ std::string DateText(double oleDate)
     char text[64];
     if (std::strftime(text, sizeof text, "%X", &timeOfDay) == 0)
         ReportFailure("the time of day cannot be converted to text");
-    return LocaleTextToUtf8(text);
+    return LocaleTextToUtf8(text, LC_TIME);
 }
 
 std::string FormatThreeDecimals(float value)
@@ -88,7 +116,7 @@ std::string FormatThreeDecimals(float value)
     int length = std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
     if (length < 0 || length >= static_cast<int>(sizeof text))
         ReportFailure("the number cannot be converted to text");
-    std::string formatted = LocaleTextToUtf8(text);
+    std::string formatted = LocaleTextToUtf8(text, LC_NUMERIC);
     // "#" shows no digit for a whole part of 0.
     std::size_t zero = formatted[0] == '-' ? 1 : 0;
     if (formatted[zero] == '0' && formatted.size() > zero + 1

@@ -12,8 +12,13 @@ class TestTexts : public QObject {
 private slots:
     void init()
     {
+        // "LOCALE", or "LOCALE LC_TIME=OTHER" for a time of day in another locale.
         QFETCH(QByteArray, locale);
-        if (!std::setlocale(LC_ALL, locale.constData()))
+        const QList<QByteArray> parts = locale.split(' ');
+        bool set = std::setlocale(LC_ALL, parts[0].constData());
+        if (parts.size() > 1 && parts[1].startsWith("LC_TIME="))
+            set = set && std::setlocale(LC_TIME, parts[1].mid(8).constData());
+        if (!set)
             QFAIL(qPrintable("locale " + locale + " is not available (LOCPATH=" + qgetenv("LOCPATH") + ")"));
     }
 
@@ -61,6 +66,11 @@ private slots:
         QTest::newRow("Japanese, in UTF-8") << QByteArray("ja_JP.UTF-8") << (23 * 3600 + 59 * 60 + 58) / 86400.0 << "23時59分58秒";
         QTest::newRow("Japanese, in EUC-JP") << QByteArray("ja_JP.EUC-JP") << (4 * 3600 + 26 * 60 + 50) / 86400.0 << "04時26分50秒";
         QTest::newRow("German, in ISO-8859-1") << QByteArray("de_DE.ISO-8859-1") << (23 * 3600 + 59 * 60 + 58) / 86400.0 << "23:59:58";
+        // The time's own locale decides its encoding, whatever the characters' locale is.
+        QTest::newRow("Japanese in EUC-JP, characters in UTF-8")
+            << QByteArray("C.UTF-8 LC_TIME=ja_JP.EUC-JP") << (4 * 3600 + 26 * 60 + 50) / 86400.0 << "04時26分50秒";
+        QTest::newRow("Japanese in UTF-8, characters in C")
+            << QByteArray("C LC_TIME=ja_JP.UTF-8") << (23 * 3600 + 59 * 60 + 58) / 86400.0 << "23時59分58秒";
     }
 
     void shouldShowTheTimeOfDay()
