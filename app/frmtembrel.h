@@ -36,7 +36,7 @@ public slots:
     void cmdShortClicked();
     void cmdVariantClicked();
     void cmdStopClicked();
-    void reject() override; // Esc presses the cancel button, "&End"
+    void reject() override; // any other dismissal of the dialog presses "&End" too
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

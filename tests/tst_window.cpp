@@ -767,7 +767,8 @@ private slots:
             } else {
                 QTest::keyPress(QApplication::focusWidget(), Qt::Key_Space);
             }
-            if (!Button(*window, "cmdLong")->isDown() && !Button(*window, "cmdRunALL3")->isDown() && held.size() > 5)
+            if ((held == "mouse" && !Button(*window, "cmdLong")->isDown())
+                || (held == "space" && !Button(*window, "cmdRunALL3")->isDown()))
                 std::fprintf(stderr, "no button held down\n");
             if (key == Qt::Key_Escape)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -2,14 +2,14 @@
 # Makes the .deb with CPack and checks it: its dependencies come from dpkg-shlibdeps, and
 # lintian finds no error and no warning in it.
 #
-#   check-package.sh [BUILD_DIR]      BUILD_DIR defaults to build/; made if missing
+#   check-package.sh      in build/, the release build, made if missing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
 require_packages "${build_packages[@]}" "${package_packages[@]}"
-build=${1:-build}
+build=build
 
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+[ -f "$build/CMakeCache.txt" ] || cmake --preset release >/dev/null
 cmake --build "$build"
 deb=$(cd "$build" && cpack -G DEB | sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p')
 [ -f "$deb" ] || { echo "cpack made no package" >&2; exit 1; }

@@ -26,7 +26,7 @@ build_and_test() { # preset
 }
 
 build_and_test release
-bash tools/check-package.sh build
+bash tools/check-package.sh
 bash bench/window/bench-window.sh --build build --rounds 1 --cold 3 # figures only, no threshold
 build_and_test sanitize
 build_and_test clang

@@ -11,6 +11,7 @@
 #include <QStyleOptionFrame>
 #include <QThread>
 #include <QVariant>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -224,8 +225,8 @@ void FitButtonFont(QPushButton* button, const QStringList& captions)
 // repainting it each time, and telling a screen reader each time, would cost more than
 // the counting it reports. So while the pumps of a run follow each other, texts and the
 // windows' repaint requests wait, and the screen is brought up to date once an interval
-// has passed or when the program next waits for events. The same watch counts
-// exposures, by which the window system confirms a new size.
+// has passed or when the program next waits for events. The same watch notes the
+// exposure by which the window system confirms a window's new size.
 namespace {
 
 class EventWatch : public QObject {
@@ -243,9 +244,10 @@ QPointer<EventWatch> eventWatch;
 bool pumpingInRun = false;     // from a pump until the program waits for events again
 bool updatingScreen = false;   // inside UpdateScreen, whose own repaint request goes through
 QElapsedTimer sinceUpdate;     // since the first pump, then since the screen was brought up to date
-QPointer<QObject> heldRepaint; // the window whose repaint request waits
+std::vector<QPointer<QObject>> heldRepaints; // the windows whose repaint requests wait
 std::vector<WaitingText> waitingTexts;
-int exposures = 0;
+QPointer<QWindow> awaitedExposure; // the window whose new size the window system is to expose
+bool exposed = false;
 
 bool UpdateDue()
 {
@@ -271,31 +273,37 @@ std::vector<WaitingText>::iterator WaitingTextOf(QLineEdit* box)
                         [box](const WaitingText& waiting) { return waiting.box == box; });
 }
 
+void HoldRepaint(QObject* window)
+{
+    if (std::find(heldRepaints.begin(), heldRepaints.end(), window) == heldRepaints.end())
+        heldRepaints.emplace_back(window);
+}
+
 void UpdateScreen()
 {
     updatingScreen = true;
-    QPointer<QObject> window = std::exchange(heldRepaint, nullptr);
     for (auto waiting = waitingTexts.begin(); waiting != waitingTexts.end(); ++waiting) {
         ApplyWaitingText(waiting);
-        if (!window && waiting->box)
-            window = waiting->box->window();
+        if (waiting->box)
+            HoldRepaint(waiting->box->window());
     }
     waitingTexts.clear();
-    if (window) {
-        QEvent request(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(window, &request);
-    }
+    for (QObject* window : std::exchange(heldRepaints, {}))
+        if (window) {
+            QEvent request(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(window, &request);
+        }
     sinceUpdate.start();
     updatingScreen = false;
 }
 
 bool EventWatch::eventFilter(QObject* receiver, QEvent* event)
 {
-    if (event->type() == QEvent::Expose)
-        ++exposures;
+    if (event->type() == QEvent::Expose && receiver == awaitedExposure)
+        exposed = true;
     if (event->type() != QEvent::UpdateRequest || !pumpingInRun || updatingScreen)
         return false;
-    heldRepaint = receiver;
+    HoldRepaint(receiver);
     if (UpdateDue())
         UpdateScreen(); // with the texts that wait
     return true;
@@ -352,7 +360,7 @@ void PumpWindowEvents()
         sinceUpdate.start();
     }
     QCoreApplication::processEvents();
-    if ((heldRepaint || !waitingTexts.empty()) && UpdateDue())
+    if ((!heldRepaints.empty() || !waitingTexts.empty()) && UpdateDue())
         UpdateScreen();
 }
 
@@ -363,15 +371,18 @@ void FinishWindowUpdates(QWidget* window)
     constexpr auto windowSystemOnly = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
                                       | QEventLoop::X11ExcludeTimers;
     const bool wasPumping = std::exchange(pumpingInRun, false);
-    const int exposuresBefore = exposures;
+    awaitedExposure = window->windowHandle();
+    exposed = false;
     QElapsedTimer waited;
     waited.start();
     QCoreApplication::processEvents(windowSystemOnly);
-    while (exposures == exposuresBefore && window->isVisible() && waited.elapsed() < FinishUpdatesLimitMs) {
+    // A window that is not on the screen (minimised, say) is not exposed anew.
+    while (!exposed && awaitedExposure && awaitedExposure->isExposed() && waited.elapsed() < FinishUpdatesLimitMs) {
         QThread::usleep(100);
         QCoreApplication::processEvents(windowSystemOnly);
     }
     QCoreApplication::processEvents(windowSystemOnly);
+    awaitedExposure = nullptr;
     UpdateScreen();
     pumpingInRun = wasPumping;
 }

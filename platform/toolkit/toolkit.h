@@ -43,8 +43,8 @@ void FitBoxFont(QLineEdit* box, const QStringList& texts);
 void FitButtonFont(QPushButton* button, const QStringList& captions);
 
 // Runs the handlers of all pending events, nested on the calling thread, and returns.
-// Input and every other event are delivered at each call. But while calls follow each
-// other from inside a run, the screen is brought up to date at most once every
+// Input and every event but the windows' repaint requests are delivered at each call:
+// while calls follow each other from inside a run, the screen is brought up to date at most once every
 // ScreenUpdateIntervalMs (counted from the first call): the windows' repaints and the texts
 // set with SetBoxText wait until then, or until BringBoxesUpToDate, or until the program
 // waits for events again. A run long enough to watch shows its progress as it goes;

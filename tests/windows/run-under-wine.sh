@@ -41,9 +41,9 @@ makePrefix() {
     fi
     [ -f "$WINEPREFIX/.update-timestamp" ] && return 0
     local started=$SECONDS
-    "$wine64" wineboot --init
+    "$wine64" wineboot --init || { echo "wineboot could not make the prefix $WINEPREFIX" >&2; return 1; }
     # The services that wineboot started would hold on to CTest's output for seconds.
-    "$wineDir/wineserver" -k
+    "$wineDir/wineserver" -k || true
     echo "Wine prefix $WINEPREFIX made in $((SECONDS - started)) s"
 }
 
