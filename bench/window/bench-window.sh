@@ -16,9 +16,7 @@
 #                      figures of each are printed side by side
 #   --rounds N         rounds per condition (default 5)
 #   --cold N           cold starts to time (default 5; 0 for none)
-#   --conditions LIST  comma-separated, of "plain", "atspi" and "noshm" (default:
-#                      plain,atspi); noshm is plain with Qt's MIT-SHM turned off
-#                      (QT_XCB_NO_MITSHM=1), for comparison
+#   --conditions LIST  comma-separated, of "plain" and "atspi" (default: both)
 #   --out DIR          keeps the traces, figures and logs there (default: a temporary folder)
 #
 # The targets it prints are for information: the exit status only says whether the
@@ -50,7 +48,7 @@ done
 [[ $rounds =~ ^[1-9][0-9]*$ && $cold =~ ^[0-9]+$ ]] || usage
 IFS=, read -r -a conditions <<<"$conditions"
 for condition in "${conditions[@]}"; do
-    [[ $condition = plain || $condition = atspi || $condition = noshm ]] || usage
+    [[ $condition = plain || $condition = atspi ]] || usage
 done
 
 [ ${#builds[@]} -gt 0 ] || builds=("$here/../../build")
@@ -159,12 +157,11 @@ declare -A workloads=([l]=long [s]=short [v]=variant)
 # of its workload, then six runs of the test, one at a time. Its files are named after the
 # condition, the build's number and the round.
 window_round() { # CONDITION BUILD ROUND
-    local set=$1-$2 build=${builds[$2 - 1]} trace key test run done_runs=0 condition_env=()
+    local set=$1-$2 build=${builds[$2 - 1]} trace key test run done_runs=0
     trace=$out/trace-$set-$3.txt
     : >"$trace"
     win=
-    [ "$1" = noshm ] && condition_env=(QT_XCB_NO_MITSHM=1)
-    "${app_env[@]}" "${condition_env[@]}" DISPLAY=":$disp" LD_PRELOAD="$trace_library" TEMBREL_TRACE="$trace" \
+    "${app_env[@]}" DISPLAY=":$disp" LD_PRELOAD="$trace_library" TEMBREL_TRACE="$trace" \
         "$build/bin/tembrel" </dev/null >"$out/tembrel-$set-$3.log" 2>&1 &
     app_pid=$!
     poll 10 find_window

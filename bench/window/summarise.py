@@ -15,8 +15,7 @@ import statistics
 import sys
 
 TESTS = (("Lng", "Long", "long"), ("Int", "Short", "short"), ("Var", "Variants", "variant"))
-CONDITION_TITLES = {"plain": "no accessibility client", "atspi": "an AT-SPI client reading the window",
-                    "noshm": "no accessibility client and Qt's MIT-SHM off (QT_XCB_NO_MITSHM=1)"}
+CONDITION_TITLES = {"plain": "no accessibility client", "atspi": "an AT-SPI client reading the window"}
 # The targets: window figure / headless figure at most this, per test; overhead per run.
 RATIO_TARGETS = {"Lng": 1.5, "Int": 1.5, "Var": 1.1}
 OVERHEAD_TARGET_MS = 2.0
