@@ -6,6 +6,7 @@
 #include <clocale>
 #include <ctime>
 #include <cuchar>
+#include <string>
 
 #include "failure.h"
 
@@ -29,21 +30,31 @@ struct DecodingAs {
     explicit DecodingAs(int) {}
 };
 #else
-struct DecodingAs {
-    locale_t decoding;
-    locale_t previous;
-    explicit DecodingAs(int category)
-        : decoding(newlocale(LC_CTYPE_MASK, std::setlocale(category, nullptr), locale_t{}))
-    {
-        if (!decoding)
+// Made again only when the category's locale has changed since its last text.
+static locale_t EncodingOf(int category)
+{
+    struct Made {
+        std::string name;
+        locale_t encoding = locale_t{};
+    };
+    static Made made[2]; // LC_TIME's, LC_NUMERIC's
+    Made& entry = made[category == LC_TIME ? 0 : 1];
+    const char* name = std::setlocale(category, nullptr);
+    if (!entry.encoding || entry.name != name) {
+        locale_t encoding = newlocale(LC_CTYPE_MASK, name, locale_t{});
+        if (!encoding)
             ReportFailure("the encoding of the regional settings cannot be found");
-        previous = uselocale(decoding);
+        if (entry.encoding)
+            freelocale(entry.encoding);
+        entry = {name, encoding};
     }
-    ~DecodingAs()
-    {
-        uselocale(previous);
-        freelocale(decoding);
-    }
+    return entry.encoding;
+}
+
+struct DecodingAs {
+    locale_t previous;
+    explicit DecodingAs(int category) : previous(uselocale(EncodingOf(category))) {}
+    ~DecodingAs() { uselocale(previous); }
 };
 #endif
 
