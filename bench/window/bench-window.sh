@@ -112,21 +112,12 @@ fail() {
     exit 1
 }
 
-x() { DISPLAY=":$disp" "$@"; }
-
-# Tries COMMAND every 0.02 s until it succeeds, for up to SECONDS of wall time.
-poll() {
-    local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
-    shift
-    until "$@"; do
-        ((${EPOCHREALTIME/./} < deadline)) || return 1
-        sleep 0.02
-    done
-}
+# x and poll, and the X server with its window manager; a run's end is looked for often.
+. "$here/../../tests/e2e/desktop.sh"
+poll_interval=0.02
 
 # ---- X server and window manager
 
-. "$here/../../tests/e2e/desktop.sh"
 start_desktop "$tmp" "$out" || fail "$desktop_error"
 
 # ---- the program

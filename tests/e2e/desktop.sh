@@ -1,9 +1,24 @@
 # Sourced by the end-to-end test and the window benchmark: an X server of their own with
-# openbox managing it, ready for a window to be mapped. The caller defines x (runs a
-# command on display :$disp) and poll (tries a command until it succeeds or SECONDS pass).
+# openbox managing it, ready for a window to be mapped.
 #
+#   x COMMAND...                    runs COMMAND on that display, :$disp
+#   poll SECONDS COMMAND...         tries COMMAND every $poll_interval s (0.1 unless the
+#                                   caller sets it) until it succeeds, for up to SECONDS
 #   start_desktop TMP_DIR LOG_DIR   sets disp, xvfb_pid and wm_pid; on failure it returns 1
 #                                   and says why in desktop_error
+
+poll_interval=0.1
+
+x() { DISPLAY=":$disp" "$@"; }
+
+poll() {
+    local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
+    shift
+    until "$@"; do
+        ((${EPOCHREALTIME/./} < deadline)) || return 1
+        sleep "$poll_interval"
+    done
+}
 
 start_desktop() {
     local tmp=$1 logs=$2 probe_pid

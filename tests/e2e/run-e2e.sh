@@ -67,22 +67,11 @@ finish() {
     exit
 }
 
-# Runs a command on our display.
-x() { DISPLAY=":$disp" "$@"; }
-
-# Tries COMMAND every 0.1 s until it succeeds, for up to SECONDS of wall time.
-poll() {
-    local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
-    shift
-    until "$@"; do
-        ((${EPOCHREALTIME/./} < deadline)) || return 1
-        sleep 0.1
-    done
-}
+# x and poll, and the X server with its window manager.
+. "$here/desktop.sh"
 
 # ---- X server and window manager
 
-. "$here/desktop.sh"
 if ! start_desktop "$tmp" "$out"; then
     not_ok "openbox manages a display of its own" "$desktop_error"
     finish
