@@ -1,0 +1,129 @@
+// Where the time of a run goes, measured inside the real program on the platform at hand
+// (written for Windows and Wine, where no tracing library can be preloaded; it runs on
+// Linux too). In one process, with the window shown, for each test and six times each:
+//   headless        the workload with no pump and no texts
+//   Qt pump         the workload pumping with a plain QCoreApplication::processEvents()
+//   program pump    the workload pumping with the program's own PumpWindowEvents
+//   queue asks      200 calls of WindowMessagesMayWait alone, the cost of asking whether
+//                   the window system has anything waiting, once per pass
+//   window          a click of the test's button, the very handler a user's click runs:
+//                   the figure the window shows, and the time the click took
+// and prints the medians. A run's overhead is its window figure less the headless time.
+//
+//   tembrel-run-parts
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "frmtembrel.h"
+#include "toolkit.h"
+#include "windowmessages.h"
+#include "workload.h"
+
+namespace {
+
+constexpr int Runs = 6; // as many as the window allows each test
+
+struct TestUnderMeasure {
+    const char* name;
+    Workload workload;
+    const char* button;
+    const char* elapsedBoxes;
+};
+
+constexpr TestUnderMeasure MeasuredTests[] = {
+    {"Long", RunLongWorkload, "cmdLong", "txtLngElapse"},
+    {"Short", RunShortWorkload, "cmdShort", "txtIntElapse"},
+    {"Variants", RunVariantWorkload, "cmdVariant", "txtVarElapse"},
+};
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Work>
+double Microseconds(Work work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Lets the window settle as it does between a user's clicks: the loop waits for events.
+void Settle(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The figure of an Elapsed box, ".004 seconds" or ",004 seconds", in milliseconds.
+double FigureMs(const QString& text)
+{
+    double ms = 0;
+    for (QChar c : text.section(' ', 0, 0))
+        if (c.isDigit())
+            ms = ms * 10 + c.digitValue();
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    auto application = StartApplication(argc, argv);
+    frmTembrel window;
+    window.show();
+    Settle(500);
+
+    const ProgressSink noText = [](const std::string&) {};
+    const PumpEvents noPump = [] {};
+    const PumpEvents qtPump = [] { QCoreApplication::processEvents(); };
+    const PumpEvents programPump = PumpWindowEvents;
+
+    std::printf("%-9s %10s %10s %10s %10s %10s %10s %10s %10s\n", "test", "headless", "Qt pump",
+                "prog pump", "queue", "window", "click", "overhead", "target");
+    std::printf("%-9s %10s %10s %10s %10s %10s %10s %10s %10s\n", "", "us", "us", "us", "us x200",
+                "ms", "us", "ms", "ms");
+    for (const TestUnderMeasure& test : MeasuredTests) {
+        std::vector<double> headless, qtPumped, programPumped, asks, figures, clicks;
+        auto* button = window.findChild<QPushButton*>(test.button);
+        for (int run = 0; run < Runs; ++run) {
+            headless.push_back(Microseconds([&] { test.workload(noText, noPump); }));
+            qtPumped.push_back(Microseconds([&] { test.workload(noText, qtPump); }));
+            programPumped.push_back(Microseconds([&] { test.workload(noText, programPump); }));
+            Settle(20);
+            asks.push_back(Microseconds([] {
+                volatile bool waiting;
+                for (int pass = 0; pass < 200; ++pass)
+                    waiting = WindowMessagesMayWait();
+                (void)waiting;
+            }));
+            clicks.push_back(Microseconds([&] { button->click(); }));
+            Settle(50);
+            QLineEdit* box = FindFamilyElement(&window, test.elapsedBoxes, run);
+            figures.push_back(box ? FigureMs(box->text()) : -1);
+        }
+        const double overheadMs = Median(figures) - Median(headless) / 1000;
+        const double targetMs = Median(asks) / 1000 + 1;
+        std::printf("%-9s %10.0f %10.0f %10.0f %10.0f %10.1f %10.0f %10.2f %10.2f\n", test.name,
+                    Median(headless), Median(qtPumped), Median(programPumped), Median(asks), Median(figures),
+                    Median(clicks), overheadMs, targetMs);
+    }
+    std::fflush(stdout);
+    EndProgramNow(0);
+}
