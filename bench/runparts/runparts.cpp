@@ -4,6 +4,8 @@
 //   headless        the workload with no pump and no texts
 //   Qt pump         the workload pumping with a plain QCoreApplication::processEvents()
 //   program pump    the workload pumping with the program's own PumpWindowEvents
+//   texts           the same, with its progress texts set in a box on the window, as a
+//                   run sets them, and the screen brought up to date at its end
 //   queue asks      200 calls of WindowMessagesMayWait alone, the cost of asking whether
 //                   the window system has anything waiting, once per pass
 //   window          a click of the test's button, the very handler a user's click runs:
@@ -95,17 +97,31 @@ int main(int argc, char** argv)
     const PumpEvents qtPump = [] { QCoreApplication::processEvents(); };
     const PumpEvents programPump = PumpWindowEvents;
 
-    std::printf("%-9s %10s %10s %10s %10s %10s %10s %10s %10s\n", "test", "headless", "Qt pump",
-                "prog pump", "queue", "window", "click", "overhead", "target");
-    std::printf("%-9s %10s %10s %10s %10s %10s %10s %10s %10s\n", "", "us", "us", "us", "us x200",
-                "ms", "us", "ms", "ms");
+    // A box of the window's own kind for the progress texts, below the result columns.
+    auto* textBox = new QLineEdit(&window);
+    textBox->setReadOnly(true);
+    textBox->setGeometry(0, 0, 90, 20);
+    textBox->show();
+    const ProgressSink boxText = [textBox](const std::string& text) {
+        SetBoxText(textBox, QString::fromStdString(text));
+    };
+
+    std::printf("%-9s %10s %10s %10s %10s %10s %10s %10s %10s %10s\n", "test", "headless", "Qt pump",
+                "prog pump", "texts", "queue", "window", "click", "overhead", "target");
+    std::printf("%-9s %10s %10s %10s %10s %10s %10s %10s %10s %10s\n", "", "us", "us", "us", "us",
+                "us x200", "ms", "us", "ms", "ms");
     for (const TestUnderMeasure& test : MeasuredTests) {
-        std::vector<double> headless, qtPumped, programPumped, asks, figures, clicks;
+        std::vector<double> headless, qtPumped, programPumped, texts, asks, figures, clicks;
         auto* button = window.findChild<QPushButton*>(test.button);
         for (int run = 0; run < Runs; ++run) {
             headless.push_back(Microseconds([&] { test.workload(noText, noPump); }));
             qtPumped.push_back(Microseconds([&] { test.workload(noText, qtPump); }));
             programPumped.push_back(Microseconds([&] { test.workload(noText, programPump); }));
+            Settle(20);
+            texts.push_back(Microseconds([&] {
+                test.workload(boxText, programPump);
+                BringBoxesUpToDate();
+            }));
             Settle(20);
             asks.push_back(Microseconds([] {
                 volatile bool waiting;
@@ -120,9 +136,9 @@ int main(int argc, char** argv)
         }
         const double overheadMs = Median(figures) - Median(headless) / 1000;
         const double targetMs = Median(asks) / 1000 + 1;
-        std::printf("%-9s %10.0f %10.0f %10.0f %10.0f %10.1f %10.0f %10.2f %10.2f\n", test.name,
-                    Median(headless), Median(qtPumped), Median(programPumped), Median(asks), Median(figures),
-                    Median(clicks), overheadMs, targetMs);
+        std::printf("%-9s %10.0f %10.0f %10.0f %10.0f %10.0f %10.1f %10.0f %10.2f %10.2f\n", test.name,
+                    Median(headless), Median(qtPumped), Median(programPumped), Median(texts), Median(asks),
+                    Median(figures), Median(clicks), overheadMs, targetMs);
     }
     std::fflush(stdout);
     EndProgramNow(0);
