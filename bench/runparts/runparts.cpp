@@ -6,11 +6,15 @@
 //   program pump    the workload pumping with the program's own PumpWindowEvents
 //   texts           the same, with its progress texts set in a box on the window, as a
 //                   run sets them, and the screen brought up to date at its end
-//   queue asks      200 calls of WindowMessagesMayWait alone, the cost of asking whether
-//                   the window system has anything waiting, once per pass
+//   asking          the workload asking once per pass whether the window system has
+//                   anything waiting (WindowMessagesMayWait) and doing nothing else: the
+//                   least that a pump which handles every pending event can cost. (Under
+//                   Wine each question is a round trip to its server; asked between
+//                   passes it costs more than the same questions asked in a tight loop.)
 //   window          a click of the test's button, the very handler a user's click runs:
 //                   the figure the window shows, and the time the click took
-// and prints the medians. A run's overhead is its window figure less the headless time.
+// and prints the medians. A run's overhead is its window figure less the headless time;
+// its target, what asking costs over headless, plus 1 ms.
 //
 //   tembrel-run-parts
 
@@ -96,6 +100,10 @@ int main(int argc, char** argv)
     const PumpEvents noPump = [] {};
     const PumpEvents qtPump = [] { QCoreApplication::processEvents(); };
     const PumpEvents programPump = PumpWindowEvents;
+    const PumpEvents askOnly = [] {
+        volatile bool waiting = WindowMessagesMayWait();
+        (void)waiting;
+    };
 
     // A box of the window's own kind for the progress texts, below the result columns.
     auto* textBox = new QLineEdit(&window);
@@ -107,14 +115,15 @@ int main(int argc, char** argv)
     };
 
     std::printf("%-9s %10s %10s %10s %10s %10s %10s %10s %10s %10s\n", "test", "headless", "Qt pump",
-                "prog pump", "texts", "queue", "window", "click", "overhead", "target");
+                "asking", "prog pump", "texts", "window", "click", "overhead", "target");
     std::printf("%-9s %10s %10s %10s %10s %10s %10s %10s %10s %10s\n", "", "us", "us", "us", "us",
-                "us x200", "ms", "us", "ms", "ms");
+                "us", "ms", "us", "ms", "ms");
     for (const TestUnderMeasure& test : MeasuredTests) {
-        std::vector<double> headless, qtPumped, programPumped, texts, asks, figures, clicks;
+        std::vector<double> headless, asking, qtPumped, programPumped, texts, figures, clicks;
         auto* button = window.findChild<QPushButton*>(test.button);
         for (int run = 0; run < Runs; ++run) {
             headless.push_back(Microseconds([&] { test.workload(noText, noPump); }));
+            asking.push_back(Microseconds([&] { test.workload(noText, askOnly); }));
             qtPumped.push_back(Microseconds([&] { test.workload(noText, qtPump); }));
             programPumped.push_back(Microseconds([&] { test.workload(noText, programPump); }));
             Settle(20);
@@ -122,22 +131,15 @@ int main(int argc, char** argv)
                 test.workload(boxText, programPump);
                 BringBoxesUpToDate();
             }));
-            Settle(20);
-            asks.push_back(Microseconds([] {
-                volatile bool waiting;
-                for (int pass = 0; pass < 200; ++pass)
-                    waiting = WindowMessagesMayWait();
-                (void)waiting;
-            }));
             clicks.push_back(Microseconds([&] { button->click(); }));
             Settle(50);
             QLineEdit* box = FindFamilyElement(&window, test.elapsedBoxes, run);
             figures.push_back(box ? FigureMs(box->text()) : -1);
         }
         const double overheadMs = Median(figures) - Median(headless) / 1000;
-        const double targetMs = Median(asks) / 1000 + 1;
+        const double targetMs = (Median(asking) - Median(headless)) / 1000 + 1;
         std::printf("%-9s %10.0f %10.0f %10.0f %10.0f %10.0f %10.1f %10.0f %10.2f %10.2f\n", test.name,
-                    Median(headless), Median(qtPumped), Median(programPumped), Median(texts), Median(asks),
+                    Median(headless), Median(qtPumped), Median(asking), Median(programPumped), Median(texts),
                     Median(figures), Median(clicks), overheadMs, targetMs);
     }
     std::fflush(stdout);
