@@ -9,7 +9,7 @@
 # Loops are found by their back edges: a branch back to an address of the function closes
 # a loop whose body runs from that address to the branch, whatever the layout. Each check
 # also gives where the inner loop or fast path lies: its offset in its 64-byte line and its
-# length in bytes, and fails where it crosses into a second line. An instruction ends where
+# length in bytes, and fails where it crosses into a line that it need not reach. An instruction ends where
 # the next line of the disassembly (padding, or the next function's heading) begins.
 # Addresses compare as zero-padded hex text.
 function key(hex) { hex = sprintf("%16s", hex); gsub(/ /, "0", hex); return hex }
@@ -33,6 +33,7 @@ function family(register) { # the register, whatever width it is named in
     if (n && E[n] == "") E[n] = key(address)
     sub(/^[^\t]*\t/, "", line)
     if (line ~ /(^|[ \t])(nop|xchg +%ax,%ax)/ || line ~ /^(data16|cs)/) next
+    if (line ~ /^lea[ \t]+0x0\(%e[sd]i(,%eiz,1)?\),%e[sd]i$/) next # padding of i686 code
     n++
     A[n] = key(address)
     text[n] = line
@@ -54,13 +55,17 @@ function bodyText(i,    j, s, count) {
     return count > 12 ? s "; ... (" count " instructions)" : s
 }
 
-# Where the instructions first to last lie: "" when they fit in one 64-byte line, else
-# why not; `placement` says where they are.
-function placed(first, last,    start, end) {
+# Where the instructions first to last lie: "" when they lie in one 64-byte line, or in as
+# few as their length allows (code that passes Variants on the stack, as i686 does, is
+# longer than a line), else why not; `placement` says where they are.
+function placed(first, last,    start, end, lines, fewest) {
     if (E[last] == "") { placement = "of unknown length (nothing follows its last instruction)"; return "unknown" }
     start = value(A[first]); end = value(E[last])
+    lines = int((end - 1) / 64) - int(start / 64) + 1
+    fewest = int((end - start + 63) / 64)
     placement = sprintf("at 0x%s, offset %d of its 64-byte line, %d bytes", substr(A[first], match(A[first], /[^0]/)), start % 64, end - start)
-    return int(start / 64) == int((end - 1) / 64) ? "" : "crosses"
+    if (lines > 1) placement = placement sprintf(", over %d lines", lines)
+    return lines == fewest ? "" : "crosses"
 }
 
 END {
@@ -148,7 +153,7 @@ function CheckIntegerLoops() {
         return
     }
     if (placed(firstOf(innerEdge), innerEdge) != "") {
-        print "FAIL the inner loop is not inside one 64-byte line: " placement ": " bodyText(innerEdge)
+        print "FAIL the inner loop crosses a 64-byte line: " placement ": " bodyText(innerEdge)
         return
     }
     print "ok inner loop " bodyText(innerEdge) " | pass counter:" substr(found, 2) " | inner loop " placement
@@ -171,7 +176,7 @@ function CheckVariantLoop() {
         if (list == wanted) { matches++; edge = i; size = 0; for (j = 1; j <= n; j++) if (inBody(j, i)) size++ }
     }
     if (matches != 1) print "FAIL " matches " loops that call VariantAdd, VariantMove and VariantLoopNext and nothing else; the loops found:" loops
-    else if (placed(firstOf(edge), edge) != "") print "FAIL the inner loop is not inside one 64-byte line: " placement ": " bodyText(edge)
+    else if (placed(firstOf(edge), edge) != "") print "FAIL the inner loop crosses a 64-byte line: " placement ": " bodyText(edge)
     else print "ok inner loop calls VariantAdd, VariantMove and VariantLoopNext, with " size " instructions of its own, " placement
 }
 
@@ -182,6 +187,6 @@ function CheckHotPath(    j) {
     if (j > n) { print "FAIL no return: " bodyText(n); return }
     s = ""
     for (k = 1; k <= j; k++) s = s (k > 1 ? "; " : "") text[k]
-    if (placed(1, j) != "") print "FAIL the fast path is not inside one 64-byte line: " placement ": " s
+    if (placed(1, j) != "") print "FAIL the fast path crosses a 64-byte line: " placement ": " s
     else print "ok fast path of " j " instructions " placement ": " s
 }

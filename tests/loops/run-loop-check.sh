@@ -27,6 +27,7 @@ cases=(
     "where the Variants loop lies|gcc-variant.s||variant|ok|at 0x41c0, offset 0 of its 64-byte line, 44 bytes"
     "VariantAdd's fast path in one line|gcc-variant-add.s||hotpath|ok|9 instructions at 0x4580, offset 0 of its 64-byte line, 35 bytes"
     "VariantLoopNext's fast path across a line|gcc-variant-loop-next-line-crossed.s||hotpath|FAIL|at 0x4510, offset 16 of its 64-byte line, 60 bytes"
+    "i686: a fast path longer than a line, from a line's start|mingw-i686-variant-loop-next.s||hotpath|ok|at 0x424a00, offset 0 of its 64-byte line, 68 bytes, over 2 lines"
     "nothing after the fast path to tell its end|gcc-variant-add.s|/ret/q|hotpath|FAIL|of unknown length"
 )
 
