@@ -165,17 +165,19 @@ def us(value):
     return f"{value:.1f}" if abs(value) < 100 else f"{value:,.0f}"
 
 
-def pass_verdicts(window_pass, headless_pass):
-    """Lines judging the time of one pass (µs, per test): the window's against the headless
-    one, and Short's against Long's in the window, where both have the same work to do."""
+def pass_verdicts(window_pass, headless_pass, measure):
+    """Lines judging the time of one pass (µs, per test, by `measure`): the window's
+    against the headless one, and Short's against Long's in the window, where both have
+    the same work to do."""
     lines = []
     for test, title, _ in TESTS:
         ratio = window_pass[test] / headless_pass[test]
-        lines.append(f"{title} per pass: window {window_pass[test]:.2f} µs, headless {headless_pass[test]:.2f} µs, "
-                     f"ratio {ratio:.3f} (≤ {PASS_RATIO_TARGET}): {'met' if ratio <= PASS_RATIO_TARGET else 'not met'}")
+        lines.append(f"{title} per pass, {measure}: window {window_pass[test]:.2f} µs, headless "
+                     f"{headless_pass[test]:.2f} µs, ratio {ratio:.3f} (≤ {PASS_RATIO_TARGET}): "
+                     f"{'met' if ratio <= PASS_RATIO_TARGET else 'not met'}")
     low, high = SHORT_LONG_TARGET
     ratio = window_pass["Int"] / window_pass["Lng"]
-    lines.append(f"Short / Long per pass in the window: {ratio:.3f} ({low} to {high}): "
+    lines.append(f"Short / Long per pass in the window, {measure}: {ratio:.3f} ({low} to {high}): "
                  f"{'met' if low <= ratio <= high else 'not met'}")
     return lines
 
@@ -286,10 +288,14 @@ def summarise_set(out, name, condition, rounds, build, several_builds):
     print("Targets, judged on the figures (for information):")
     for verdict in verdicts:
         print(f"  {verdict}")
-    window_pass = {t: median(part(t, "quiet_pass")) for t, _, _ in TESTS}
-    headless_pass = {t: median([v / 200 for r in headless_us[t].values() for v in r]) for t, _, _ in TESTS}
-    for verdict in pass_verdicts(window_pass, headless_pass):
-        print(f"  {verdict}")
+    # Per pass, the medians; and the fastest run's, the machine's own speed: on a shared
+    # machine a run either has its processor to itself or loses about a third of it.
+    headless_passes = {t: [v / 200 for r in headless_us[t].values() for v in r] for t, _, _ in TESTS}
+    for measure, of in (("median", median), ("fastest run", min)):
+        window_pass = {t: of(part(t, "quiet_pass")) for t, _, _ in TESTS}
+        headless_pass = {t: of(headless_passes[t]) for t, _, _ in TESTS}
+        for verdict in pass_verdicts(window_pass, headless_pass, measure):
+            print(f"  {verdict}")
     counts_path = os.path.join(out, "atspi-reader.txt")
     if condition == "atspi" and os.path.exists(counts_path):
         with open(counts_path) as counts:
