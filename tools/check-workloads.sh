@@ -14,7 +14,8 @@
 #     three operations (entry to first return), inside one 64-byte line;
 #  3. one Variants call makes exactly the operation calls that its algorithm gives.
 # Loops are found by their back edges (loops.awk), so the layout that a compiler chooses
-# does not matter.
+# does not matter. Read on the code of Debian 12's GCC 12.2 and Clang 14.0, each with and
+# without link-time optimisation, and of MinGW-w64 GCC 12 for x86_64 and i686.
 #
 #   check-workloads.sh path/to/tembrel-bench path/to/tembrel
 #       all three checks, the counts on tembrel-bench
