@@ -9,8 +9,10 @@
 # Loops are found by their back edges: a branch back to an address of the function closes
 # a loop whose body runs from that address to the branch, whatever the layout. Each check
 # also gives where the inner loop or fast path lies: its offset in its 64-byte line and its
-# length in bytes, and fails where it crosses into a line that it need not reach. An instruction ends where
-# the next line of the disassembly (padding, or the next function's heading) begins.
+# length in bytes, and fails where it crosses into a line that it need not reach. An
+# instruction ends where the next line of the disassembly (padding, or the heading of the
+# next function) begins.
+
 # Addresses compare as zero-padded hex text.
 function key(hex) { hex = sprintf("%16s", hex); gsub(/ /, "0", hex); return hex }
 function value(hex,    i, v) { v = 0; for (i = 1; i <= length(hex); i++) v = v * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1; return v }
@@ -182,9 +184,9 @@ function CheckVariantLoop() {
 
 # An operation's fast path: its instructions from the entry to the first return, which
 # the common case runs straight through, leaving for its cold path by a branch.
-function CheckHotPath(    j) {
-    for (j = 1; j <= n && M[j] !~ /^ret/; j++) ;
-    if (j > n) { print "FAIL no return: " bodyText(n); return }
+function CheckHotPath(    j, k, s) {
+    for (j = 1; j <= n && M[j] !~ /^ret/ && !(M[j] ~ /^repz?$/ && O[j] ~ /^ret/); j++) ;
+    if (j > n) { print "FAIL no return among its " n " instructions"; return }
     s = ""
     for (k = 1; k <= j; k++) s = s (k > 1 ? "; " : "") text[k]
     if (placed(1, j) != "") print "FAIL the fast path crosses a 64-byte line: " placement ": " s
