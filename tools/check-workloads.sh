@@ -11,7 +11,8 @@
 #     counter steps and is compared in that width too. The Variants inner loop calls
 #     VariantAdd, VariantMove and VariantLoopNext themselves, not copies, and nothing else;
 #     and where they lie: each of these inner loops, and the fast path of each of those
-#     three operations (entry to first return), inside one 64-byte line;
+#     three operations (entry to first return), inside one 64-byte line (code longer
+#     than a line, as i686 code is, in as few lines as its length allows);
 #  3. one Variants call makes exactly the operation calls that its algorithm gives.
 # Loops are found by their back edges (loops.awk), so the layout that a compiler chooses
 # does not matter. Read on the code of Debian 12's GCC 12.2 and Clang 14.0, each with and
