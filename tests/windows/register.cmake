@@ -25,7 +25,14 @@ foreach(arch x86_64 i686)
   add_test(NAME windows_${arch}
     COMMAND bash ${script} ${target} ${CMAKE_BINARY_DIR}/windows-${arch} ${winePrefix} ${WINE64}
             -G ${CMAKE_GENERATOR} -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
-  set_tests_properties(windows_${arch} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  set_tests_properties(windows_${arch} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+    FIXTURES_SETUP windows_build_${arch})
+  # The measured loops of that build, read from its disassembly (callgrind does not run
+  # Windows programs).
+  add_test(NAME windows_loops_${arch}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check-workloads.sh --objdump ${target}-objdump
+            ${CMAKE_BINARY_DIR}/windows-${arch}/bin/tst_windows.exe)
+  set_tests_properties(windows_loops_${arch} PROPERTIES FIXTURES_REQUIRED windows_build_${arch})
 endforeach()
 
 # The i686 test checks again when it runs; this says why CTest will list it as skipped.
