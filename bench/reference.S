@@ -7,7 +7,7 @@
 #
 # Variants: the inner loop makes the workload's three out-of-line calls, an addition, a
 # move and a loop step, on 16-byte values of the Variant layout (type code at 0, value at
-# 8), each operation testing every type code it reads and the addition's overflow: 39
+# 8), each operation testing every type code it reads and the addition's overflow: 40
 # instructions, the loop and each callee in a 64-byte line of its own.
 
     .text
