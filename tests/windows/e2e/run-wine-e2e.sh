@@ -1,0 +1,478 @@
+#!/usr/bin/env bash
+# Drives the Windows build of tembrel, as its zip ships it, under Wine: unpacked into an
+# empty folder and run in a Wine prefix made for this run alone, so that a DLL the zip
+# lacks is missing here too. The window is shown on an X server of its own with openbox
+# managing it, driven through the keyboard, the mouse and the window manager, and read
+# from outside: its X properties and screenshots (there is no screen reader bus under Wine).
+#
+#   run-wine-e2e.sh ZIP OUTPUT_DIR
+#
+# Prints "ok - ..." or "not ok - ... (details)" per check, then "N passed, M failed";
+# exits non-zero when a check failed. OUTPUT_DIR gets screenshots and the program's output.
+# Every place below is a pixel of the client area at 96 DPI (15 twips to the pixel).
+# shellcheck disable=SC2317 # functions run through poll and the traps
+# shellcheck source-path=SCRIPTDIR
+set -u -o pipefail
+
+if [ $# -ne 2 ]; then
+    echo "usage: $0 ZIP OUTPUT_DIR" >&2
+    exit 2
+fi
+zip=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+out=$2
+title="Integer versus Variant Tembrel"
+top=$(basename "$zip" .zip) # the zip's one top folder: tembrel-1.0-win64
+mkdir -p "$out" || exit 2
+out=$(cd "$out" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+if [ ! -f "$zip" ]; then
+    echo "$zip: no such file" >&2
+    exit 2
+fi
+
+wine64=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+unset DISPLAY WAYLAND_DISPLAY
+# A prefix of this run's own. Wine stays quiet but for a DLL it cannot load, and offers
+# to install neither .NET nor its HTML engine.
+tmp=$(mktemp -d)
+export WINEPREFIX="$tmp/prefix" WINEDEBUG=-all,err+module WINEDLLOVERRIDES="mscoree,mshtml="
+
+passed=0
+failed=0
+ok() { echo "ok - $1"; passed=$((passed + 1)); }
+not_ok() { echo "not ok - $1 ($2)"; failed=$((failed + 1)); }
+check() { # check CONDITION-STATUS WHAT DETAILS
+    if [ "$1" -eq 0 ]; then ok "$2"; else not_ok "$2" "$3"; fi
+}
+
+xvfb_pid=
+wm_pid=
+app_pid=
+disp=
+
+cleanup() {
+    local status=$?
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -d "$WINEPREFIX" ] && "$wineserver" -k 2>/dev/null
+    for pid in $app_pid $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in $app_pid $wm_pid $xvfb_pid; do
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$tmp"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit
+}
+
+# x and poll, and the X server with its window manager.
+# shellcheck source=../../e2e/desktop.sh
+. "$here/../../e2e/desktop.sh"
+
+# ---- the zip, unpacked into an empty folder
+
+mkdir "$tmp/unpacked"
+(cd "$tmp/unpacked" && cmake -E tar xf "$zip") >"$out/unzip.log" 2>&1
+exe=$tmp/unpacked/$top/tembrel.exe
+if [ ! -f "$exe" ]; then
+    not_ok "the zip holds $top/tembrel.exe" "$(cd "$tmp/unpacked" && find . -maxdepth 2 | sort | head -n 20 | tr '\n' ' ')"
+    finish
+fi
+
+# ---- X server, window manager and Wine prefix
+
+if ! start_desktop "$tmp" "$out"; then
+    not_ok "openbox manages a display of its own" "$desktop_error"
+    finish
+fi
+
+# A new prefix has no Windows fonts, and Qt would fall back to a serif face: the dialog
+# font's names are pointed at DejaVu Sans, a sans face of about the width of Windows' own.
+# The server stays up between the program's runs (-p), so that each start is quick.
+make_prefix() {
+    local face
+    mkdir "$WINEPREFIX" && "$wineserver" -p &&
+        DISPLAY=":$disp" "$wine64" wineboot --init || return 1
+    for face in "MS Shell Dlg" "MS Shell Dlg 2"; do
+        "$wine64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+            /v "$face" /d "DejaVu Sans" /f || return 1
+    done
+}
+started=$SECONDS
+if ! make_prefix >"$out/wineboot.log" 2>&1; then
+    not_ok "a fresh Wine prefix is made" "see $out/wineboot.log"
+    finish
+fi
+echo "# Wine prefix made in $((SECONDS - started)) s"
+
+# ---- the program
+
+win=
+exit_status=
+start_error=
+
+# Starts the program (its output goes to OUTPUT_DIR/tembrel-NAME.log) and waits until its
+# window is shown, painted and active. Sets app_pid and win. The first start in a new
+# prefix starts Wine's own services too.
+start_app() {
+    local name=$1
+    win=
+    env -u LC_ALL -u LANGUAGE -u LC_TIME -u LC_NUMERIC -u LC_CTYPE -u QT_SCALE_FACTOR -u QT_FONT_DPI \
+        LANG=C.UTF-8 DISPLAY=":$disp" "$wine64" "$exe" </dev/null >"$out/tembrel-$name.log" 2>&1 &
+    app_pid=$!
+    poll 30 find_window
+    if ! alive; then
+        wait_exit 0
+        start_error="the program ended with status $exit_status before showing a window: $(head -c 300 "$out/tembrel-$name.log")"
+        return 1
+    fi
+    if [ -z "$win" ]; then
+        x import -window root "$out/tembrel-$name-no-window.png" 2>/dev/null
+        start_error="no visible window of the process after 30 s; screen in $out/tembrel-$name-no-window.png"
+        return 1
+    fi
+    poll 10 is_active || { start_error="window $win never became active"; return 1; }
+    poll 10 is_painted || { start_error="window $win never painted"; return 1; }
+}
+find_window() {
+    alive || return 0 # ended: nothing to wait for
+    win=$(x xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
+    [ -n "$win" ]
+}
+is_active() { [ "$(x xdotool getactivewindow 2>/dev/null)" = "$win" ]; }
+is_painted() {
+    shot "$tmp/ready.png" || return 1
+    # The dialog's background in the top-left corner, and "&Run ALL 3" drawn in more than one colour.
+    [ "$(pixel "$tmp/ready.png" 2 2)" != "srgb(0,0,0)" ] &&
+        [ "$(convert "$tmp/ready.png" -crop 81x33+160+328 +repage -format '%k' info: 2>/dev/null)" -gt 1 ]
+}
+
+alive() { kill -0 "$app_pid" 2>/dev/null; }
+
+# Waits up to SECONDS for the program to end; sets exit_status to its status, or "still running".
+wait_exit() {
+    if poll "$1" eval '! alive'; then
+        wait "$app_pid"
+        exit_status=$?
+        app_pid=
+    else
+        exit_status="still running after $1 s"
+    fi
+}
+
+stop_app() {
+    if [ -n "$app_pid" ]; then
+        kill "$app_pid" 2>/dev/null
+        wait "$app_pid" 2>/dev/null
+        app_pid=
+    fi
+}
+
+# Keys and clicks sent while the program is stopped wait in its queue together: the first
+# starts a run, and only that run's own pump can deliver the rest.
+while_stopped() {
+    kill -STOP "$app_pid"
+    "$@"
+    kill -CONT "$app_pid"
+}
+
+# ---- what the window shows
+
+shot() { x import -window "$win" "$1" 2>/dev/null; }
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null; }
+client_width() { x xwininfo -id "$win" 2>/dev/null | awk '/^  Width:/ { print $2 }'; }
+client_height() { x xwininfo -id "$win" 2>/dev/null | awk '/^  Height:/ { print $2 }'; }
+# Left + right of the frame openbox put around the window.
+frame_width() {
+    x xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null |
+        sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *[0-9]*, *[0-9]*$/\1 \2/p' | awk '{ print $1 + $2 }'
+}
+
+# The rectangles WxH+X+Y of the shapes drawn on the background BG of FILE, one a line.
+shapes() { # FILE BG
+    convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" \
+        -define connected-components:verbose=true -connected-components 8 null: 2>/dev/null |
+        awk '$NF ~ /^(gray\(0\)|srgba?\(0,0,0[,)])/ { print $2 }'
+}
+
+# The fraction of the pixels in a rectangle that are colour BG.
+background_fraction() { # FILE X Y W H BG
+    convert "$1" -crop "$4x$5+$2+$3" +repage -fill black +opaque "$6" -fill white -opaque "$6" \
+        -format '%[fx:mean]' info: 2>/dev/null
+}
+
+# The result boxes, 87 x 19: Left of column COLUMN, and the Tops of the Variants, Short
+# Integer and Long Integer bands' Start, Stop and Elapsed boxes.
+box_left() { echo $((96 + 104 * $1)); }
+variants_tops="16 40 64"
+short_tops="128 152 176"
+long_tops="240 264 288"
+
+# Whether the box at X Y in FILE is drawn: its inside is not the dialog's background BG.
+box_drawn() { # FILE X Y BG
+    local f
+    f=$(background_fraction "$1" $(($2 + 2)) $(($3 + 2)) 82 15 "$4")
+    awk -v f="${f:-1}" 'BEGIN { exit !(f < 0.1) }'
+}
+
+# How wide the text of the box at X Y in FILE is: the span of its dark pixels; 0 for none.
+text_width() { # FILE X Y
+    local span
+    span=$(convert "$1" -crop "82x15+$(($2 + 2))+$(($3 + 2))" +repage -colorspace gray -threshold 50% \
+        -format '%@' info: 2>/dev/null)
+    echo "${span%%x*}" | grep -x '[0-9]*' || echo 0
+}
+
+# What the boxes of COLUMN at TOPS show in FILE: "-" for a box not drawn, else the width
+# of its text; e.g. "53 49 61".
+column_texts() { # FILE COLUMN BG TOPS
+    local left top seen=()
+    left=$(box_left "$2")
+    for top in $4; do
+        if box_drawn "$1" "$left" "$top" "$3"; then
+            seen+=("$(text_width "$1" "$left" "$top")")
+        else
+            seen+=(-)
+        fi
+    done
+    echo "${seen[*]}"
+}
+
+# Whether a column's Start, Stop and Elapsed boxes (LOOKS, as column_texts gives them) all
+# show a run's result: a time of day in Start and Stop, and "0.012 seconds" in Elapsed,
+# wider than any of its texts while the run goes on ("Elapsed:", "10" to "200").
+shows_result() { # LOOKS
+    local start stop elapsed
+    read -r start stop elapsed <<<"$1"
+    [ "$start" != - ] && [ "$stop" != - ] && [ "$elapsed" != - ] &&
+        [ "$start" -ge 20 ] && [ "$stop" -ge 20 ] && [ "$elapsed" -ge 50 ]
+}
+
+# Whether none of the boxes of COLUMN at TOPS is drawn in FILE.
+column_absent() { # FILE COLUMN BG TOPS
+    [ "$(column_texts "$@")" = "- - -" ]
+}
+
+# Succeeds once the boxes of COLUMN at TOPS show a result; leaves the screenshot in
+# $tmp/column.png and what it shows in $looks.
+result_shown() { # COLUMN BG TOPS
+    shot "$tmp/column.png" || return 1
+    looks=$(column_texts "$tmp/column.png" "$1" "$2" "$3")
+    shows_result "$looks"
+}
+
+# ---- caption, client area and the five buttons
+
+if start_app layout; then
+    cp "$tmp/ready.png" "$out/tembrel-start.png"
+    name=$(x xprop -id "$win" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p')
+    size="$(client_width) x $(client_height)"
+    check "$([ "$name" = "$title" ]; echo $?)" "the window is titled \"$title\"" "title is \"$name\""
+    check "$([ "$size" = "507 x 370" ]; echo $?)" "the client area is 507 x 370" "client area is $size"
+
+    # Each button is one shape on the dialog's background, its edge all round its rectangle.
+    bg=$(pixel "$tmp/ready.png" 2 2)
+    shapes "$tmp/ready.png" "$bg" >"$tmp/shapes.txt"
+    while IFS='|' read -r rectangle button; do
+        check "$(grep -qx "$rectangle" "$tmp/shapes.txt"; echo $?)" "\"$button\" is drawn at $rectangle" \
+            "shapes drawn, WxH+X+Y: $(grep -E '^([2-9][0-9]|[0-9]{3})x([2-9][0-9]|[0-9]{3})\+' "$tmp/shapes.txt" | tr '\n' ' '); see $out/tembrel-start.png"
+    done <<'BUTTONS'
+81x33+8+32|&Variants
+81x33+8+144|&Short Integer
+81x33+8+256|&Long Integer
+81x33+160+328|&Run ALL 3
+81x33+296+328|&End
+BUTTONS
+
+    before="$(column_texts "$tmp/ready.png" 0 "$bg" "$variants_tops") $(column_texts "$tmp/ready.png" 0 "$bg" "$short_tops") $(column_texts "$tmp/ready.png" 0 "$bg" "$long_tops")"
+    check "$([ "$before" = "- - - - - - - - -" ]; echo $?)" "before any run, no result boxes are shown" \
+        "the nine boxes show (text widths, - for not drawn): $before"
+else
+    for what in "the window is titled \"$title\"" "the client area is 507 x 370" \
+        "the five buttons are drawn at their places" "before any run, no result boxes are shown"; do
+        not_ok "$what" "$start_error"
+    done
+fi
+stop_app
+
+# ---- Enter runs the three tests
+
+if start_app run-all; then
+    bg=$(pixel "$tmp/ready.png" 2 2)
+    x xdotool key Return
+    # The Variants run is the last of the three: once its result shows, all are done.
+    poll 20 result_shown 0 "$bg" "$variants_tops"
+    shot "$tmp/after.png"
+    cp "$tmp/after.png" "$out/tembrel-after-run-all.png"
+    while IFS='|' read -r test tops; do
+        looks=$(column_texts "$tmp/after.png" 0 "$bg" "${!tops}")
+        check "$(shows_result "$looks"; echo $?)" \
+            "Enter runs \"$test\": its Start, Stop and Elapsed boxes show the run's times and figure" \
+            "text widths of Start, Stop, Elapsed ('-' for not drawn): $looks; see $out/tembrel-after-run-all.png"
+    done <<'TESTS'
+&Long Integer|long_tops
+&Short Integer|short_tops
+&Variants|variants_tops
+TESTS
+else
+    for test in "&Long Integer" "&Short Integer" "&Variants"; do
+        not_ok "Enter runs \"$test\": its Start, Stop and Elapsed boxes show the run's times and figure" "$start_error"
+    done
+fi
+stop_app
+
+# ---- six Long Integer runs widen the window; a seventh does nothing
+
+# Succeeds once the client width reads the same twice, 0.1 s apart; sets width.
+width_settled() {
+    local a
+    a=$(client_width) || return 1
+    sleep 0.1
+    width=$(client_width) && [ "$a" = "$width" ]
+}
+frame_known() { [ -n "$(frame_width)" ]; }
+
+what="Alt+L six times widens the window by 104 px at the runs its frame calls for"
+if start_app widen; then
+    poll 10 frame_known
+    frame=$(frame_width)
+    bg=$(pixel "$tmp/ready.png" 2 2)
+    widths=()
+    problem=
+    for run in 1 2 3 4 5 6; do
+        x xdotool key alt+l
+        if ! poll 10 result_shown $((run - 1)) "$bg" "$long_tops"; then
+            problem="run $run: its boxes show $looks after 10 s"
+            alive || { wait_exit 0; problem="the process ended with status $exit_status during run $run"; }
+            cp "$tmp/column.png" "$out/tembrel-widen-run-$run.png" 2>/dev/null
+        fi
+        width=
+        poll 5 width_settled
+        widths+=("${width:-?}")
+        [ -n "$problem" ] && break
+    done
+    cp "$tmp/column.png" "$out/tembrel-after-six-runs.png" 2>/dev/null
+    # The window widens when the next column's left edge would reach past its outer
+    # width, client area and frame: 96 + 104 * (run + 1) > 507 + frame.
+    case $frame in
+    [0-4]) expected="507 507 507 611 715 819" ;;
+    [5-9] | [1-9][0-9] | 10[0-8]) expected="507 507 507 507 611 715" ;;
+    *) expected= ;;
+    esac
+    detail="frame $frame px; client width after each run: ${widths[*]}; expected: ${expected:-none for this frame}"
+    if [ -n "$problem" ]; then
+        not_ok "$what" "$problem; $detail"
+    else
+        check "$([ -n "$expected" ] && [ "${widths[*]}" = "$expected" ]; echo $?)" "$what: $detail" "$detail"
+    fi
+
+    what="a seventh Alt+L changes nothing"
+    if [ -z "$problem" ] && alive; then
+        shot "$tmp/six.png"
+        x xdotool key alt+l
+        # Nothing is to happen; watch for a while that nothing does.
+        changed=
+        for ((i = 0; i < 15; i++)); do
+            sleep 0.1
+            alive || break
+            w=$(client_width)
+            [ "$w" != "${widths[5]}" ] && changed="client width became $w px"
+        done
+        if ! alive; then
+            wait_exit 0
+            not_ok "$what" "the process ended with status $exit_status"
+        else
+            shot "$tmp/seven.png"
+            diff=$(compare -metric AE "$tmp/six.png" "$tmp/seven.png" null: 2>&1)
+            if [ -n "$changed" ]; then
+                not_ok "$what" "$changed"
+            elif [ "$diff" != 0 ]; then
+                cp "$tmp/seven.png" "$out/tembrel-after-seventh-run.png"
+                not_ok "$what" "$diff pixels of the window changed; see $out/tembrel-after-seventh-run.png"
+            else
+                ok "$what: client width stays ${widths[5]} px, not a pixel changes, process running"
+            fi
+        fi
+    else
+        not_ok "$what" "the six runs did not complete"
+    fi
+else
+    not_ok "$what" "$start_error"
+    not_ok "a seventh Alt+L changes nothing" "$start_error"
+fi
+stop_app
+
+# ---- a run started inside a running one takes the next column
+
+# A click on "&Variants" starts a run; Alt+V, waiting behind it, reaches the program only
+# through that run's pump and starts a second run inside it.
+what="Alt+V during a Variants run starts a run in the next column, and both show their results"
+if start_app nested; then
+    bg=$(pixel "$tmp/ready.png" 2 2)
+    while_stopped x xdotool mousemove --window "$win" 48 48 click 1 key alt+v
+    poll 20 result_shown 1 "$bg" "$variants_tops"
+    # The outer run shows its result once the nested one has returned.
+    poll 10 result_shown 0 "$bg" "$variants_tops"
+    sleep 0.2 # whatever a third run would draw is drawn at once
+    shot "$tmp/nested.png"
+    cp "$tmp/nested.png" "$out/tembrel-nested-run.png"
+    first=$(column_texts "$tmp/nested.png" 0 "$bg" "$variants_tops")
+    second=$(column_texts "$tmp/nested.png" 1 "$bg" "$variants_tops")
+    third=$(column_texts "$tmp/nested.png" 2 "$bg" "$variants_tops")
+    others="$(column_texts "$tmp/nested.png" 0 "$bg" "$long_tops") $(column_texts "$tmp/nested.png" 0 "$bg" "$short_tops")"
+    check "$(shows_result "$first" && shows_result "$second" && [ "$third" = "- - -" ] && [ "$others" = "- - - - - -" ]
+    echo $?)" "$what" \
+        "Variants columns 0, 1, 2: $first | $second | $third; Long and Short column 0: $others; see $out/tembrel-nested-run.png"
+else
+    not_ok "$what" "$start_error"
+fi
+stop_app
+
+# ---- Esc, "&End" and the window manager's close end the program, idle or in a run
+
+# Each way: how the user ends the program, and whether a "&Long Integer" run is under way
+# then (Alt+L sent with the ending while the program is stopped).
+end_by() {
+    case $1 in
+    Escape) x xdotool key Escape ;;
+    End) x xdotool mousemove --window "$win" 336 344 click 1 ;;
+    close) x wmctrl -i -c "$win" ;;
+    esac
+}
+in_run() {
+    x xdotool key alt+l
+    end_by "$1"
+}
+while IFS='|' read -r ending when what; do
+    if start_app "end-$ending-$when"; then
+        if [ "$when" = run ]; then
+            while_stopped in_run "$ending"
+        else
+            end_by "$ending"
+        fi
+        wait_exit 10
+        check "$([ "$exit_status" = 0 ]; echo $?)" "$what ends the program with status 0" "exit status: $exit_status"
+    else
+        not_ok "$what ends the program with status 0" "$start_error"
+    fi
+    stop_app
+done <<'WAYS'
+Escape|idle|Esc
+End|idle|a click on "&End"
+close|idle|the window manager's close
+Escape|run|Esc during a Long Integer run
+End|run|a click on "&End" during a Long Integer run
+close|run|the window manager's close during a Long Integer run
+WAYS
+
+finish
