@@ -98,7 +98,8 @@ fi
 
 # A new prefix has no Windows fonts, and Qt would fall back to a serif face: the dialog
 # font's names are pointed at DejaVu Sans, a sans face of about the width of Windows' own.
-# The server stays up between the program's runs (-p), so that each start is quick.
+# The screen is 96 DPI whatever Wine would take by default. The server stays up between
+# the program's runs (-p), so that each start is quick.
 make_prefix() {
     local face
     mkdir "$WINEPREFIX" && "$wineserver" -p &&
@@ -107,6 +108,7 @@ make_prefix() {
         "$wine64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
             /v "$face" /d "DejaVu Sans" /f || return 1
     done
+    "$wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f
 }
 started=$SECONDS
 if ! make_prefix >"$out/wineboot.log" 2>&1; then
@@ -178,14 +180,6 @@ stop_app() {
     fi
 }
 
-# Keys and clicks sent while the program is stopped wait in its queue together: the first
-# starts a run, and only that run's own pump can deliver the rest.
-while_stopped() {
-    kill -STOP "$app_pid"
-    "$@"
-    kill -CONT "$app_pid"
-}
-
 # ---- what the window shows
 
 shot() { x import -window "$win" "$1" 2>/dev/null; }
@@ -255,7 +249,7 @@ shows_result() { # LOOKS
     local start stop elapsed
     read -r start stop elapsed <<<"$1"
     [ "$start" != - ] && [ "$stop" != - ] && [ "$elapsed" != - ] &&
-        [ "$start" -ge 20 ] && [ "$stop" -ge 20 ] && [ "$elapsed" -ge 50 ]
+        [ "$start" -ge 30 ] && [ "$stop" -ge 30 ] && [ "$elapsed" -ge 50 ]
 }
 
 # Whether none of the boxes of COLUMN at TOPS is drawn in FILE.
@@ -269,6 +263,49 @@ result_shown() { # COLUMN BG TOPS
     shot "$tmp/column.png" || return 1
     looks=$(column_texts "$tmp/column.png" "$1" "$2" "$3")
     shows_result "$looks"
+}
+
+# Runs the stopped program for a few milliseconds and stops it again; leaves what its
+# window shows then in $tmp/slice.png.
+run_a_slice() {
+    kill -CONT "$app_pid"
+    sleep 0.002
+    kill -STOP "$app_pid"
+    shot "$tmp/slice.png"
+}
+
+# Sends what COMMAND... sends to the program while it is stopped, then runs it a slice at a
+# time until a run is seen under way in COLUMN of the band at TOPS: its Elapsed box shown,
+# its Stop box not yet. Leaves the program stopped there, so that what is sent next can
+# only reach it through the run's own pump. Fails when the run ends unseen, or after 20 s.
+stop_inside_run() { # COLUMN TOPS COMMAND...
+    local left start stop elapsed deadline=$((${EPOCHREALTIME/./} + 20000000))
+    left=$(box_left "$1")
+    read -r start stop elapsed <<<"$2"
+    shift 2
+    kill -STOP "$app_pid"
+    "$@"
+    while ((${EPOCHREALTIME/./} < deadline)); do
+        run_a_slice || continue
+        box_drawn "$tmp/slice.png" "$left" "$stop" "$bg" && return 1
+        box_drawn "$tmp/slice.png" "$left" "$elapsed" "$bg" && return 0
+    done
+    return 1
+}
+
+# Runs the stopped program a slice at a time until a Stop box of the band at TOPS shows in
+# column 0 or 1; prints the columns whose Stop box shows then ("1", "0", "0 1"), or nothing
+# after 20 s.
+first_stopped_column() { # TOPS
+    local stop shown deadline=$((${EPOCHREALTIME/./} + 20000000))
+    stop=$(echo "$1" | cut -d' ' -f2)
+    while ((${EPOCHREALTIME/./} < deadline)); do
+        run_a_slice || continue
+        shown=
+        box_drawn "$tmp/slice.png" "$(box_left 0)" "$stop" "$bg" && shown=0
+        box_drawn "$tmp/slice.png" "$(box_left 1)" "$stop" "$bg" && shown="${shown:+$shown }1"
+        [ -n "$shown" ] && { echo "$shown"; return; }
+    done
 }
 
 # ---- caption, client area and the five buttons
@@ -341,6 +378,11 @@ width_settled() {
     width=$(client_width) && [ "$a" = "$width" ]
 }
 frame_known() { [ -n "$(frame_width)" ]; }
+# Succeeds once two looks at the window 0.2 s apart are the same; leaves it in $tmp/still.png.
+window_still() {
+    shot "$tmp/before-still.png" && sleep 0.2 && shot "$tmp/still.png" &&
+        [ "$(compare -metric AE "$tmp/before-still.png" "$tmp/still.png" null: 2>&1)" = 0 ]
+}
 
 what="Alt+L six times widens the window by 104 px at the runs its frame calls for"
 if start_app widen; then
@@ -378,7 +420,9 @@ if start_app widen; then
 
     what="a seventh Alt+L changes nothing"
     if [ -z "$problem" ] && alive; then
-        shot "$tmp/six.png"
+        # The last run's repaints are over before the window is taken as it stands.
+        poll 5 window_still
+        cp "$tmp/still.png" "$tmp/six.png"
         x xdotool key alt+l
         # Nothing is to happen; watch for a while that nothing does.
         changed=
@@ -397,6 +441,7 @@ if start_app widen; then
             if [ -n "$changed" ]; then
                 not_ok "$what" "$changed"
             elif [ "$diff" != 0 ]; then
+                cp "$tmp/six.png" "$out/tembrel-before-seventh-run.png"
                 cp "$tmp/seven.png" "$out/tembrel-after-seventh-run.png"
                 not_ok "$what" "$diff pixels of the window changed; see $out/tembrel-after-seventh-run.png"
             else
@@ -414,25 +459,31 @@ stop_app
 
 # ---- a run started inside a running one takes the next column
 
-# A click on "&Variants" starts a run; Alt+V, waiting behind it, reaches the program only
-# through that run's pump and starts a second run inside it.
-what="Alt+V during a Variants run starts a run in the next column, and both show their results"
+# A click on "&Variants" starts a run; Alt+V, sent while it is seen under way, starts a
+# second run inside it, in the next column, which ends first.
+what="Alt+V during a Variants run starts a run inside it, in the next column; both show their results"
 if start_app nested; then
     bg=$(pixel "$tmp/ready.png" 2 2)
-    while_stopped x xdotool mousemove --window "$win" 48 48 click 1 key alt+v
-    poll 20 result_shown 1 "$bg" "$variants_tops"
-    # The outer run shows its result once the nested one has returned.
-    poll 10 result_shown 0 "$bg" "$variants_tops"
-    sleep 0.2 # whatever a third run would draw is drawn at once
-    shot "$tmp/nested.png"
-    cp "$tmp/nested.png" "$out/tembrel-nested-run.png"
-    first=$(column_texts "$tmp/nested.png" 0 "$bg" "$variants_tops")
-    second=$(column_texts "$tmp/nested.png" 1 "$bg" "$variants_tops")
-    third=$(column_texts "$tmp/nested.png" 2 "$bg" "$variants_tops")
-    others="$(column_texts "$tmp/nested.png" 0 "$bg" "$long_tops") $(column_texts "$tmp/nested.png" 0 "$bg" "$short_tops")"
-    check "$(shows_result "$first" && shows_result "$second" && [ "$third" = "- - -" ] && [ "$others" = "- - - - - -" ]
-    echo $?)" "$what" \
-        "Variants columns 0, 1, 2: $first | $second | $third; Long and Short column 0: $others; see $out/tembrel-nested-run.png"
+    if stop_inside_run 0 "$variants_tops" x xdotool mousemove --window "$win" 48 48 click 1; then
+        x xdotool key alt+v
+        ended_first=$(first_stopped_column "$variants_tops")
+        kill -CONT "$app_pid"
+        poll 20 result_shown 0 "$bg" "$variants_tops"
+        poll 10 result_shown 1 "$bg" "$variants_tops"
+        shot "$tmp/nested.png"
+        cp "$tmp/nested.png" "$out/tembrel-nested-run.png"
+        first=$(column_texts "$tmp/nested.png" 0 "$bg" "$variants_tops")
+        second=$(column_texts "$tmp/nested.png" 1 "$bg" "$variants_tops")
+        third=$(column_texts "$tmp/nested.png" 2 "$bg" "$variants_tops")
+        others="$(column_texts "$tmp/nested.png" 0 "$bg" "$long_tops") $(column_texts "$tmp/nested.png" 0 "$bg" "$short_tops")"
+        check "$([ "$ended_first" = 1 ] && shows_result "$first" && shows_result "$second" && [ "$third" = "- - -" ] &&
+            [ "$others" = "- - - - - -" ]
+        echo $?)" "$what" \
+            "first Stop box shown in column(s): ${ended_first:-none}; Variants columns 0, 1, 2 (text widths): $first | $second | $third; Long and Short column 0: $others; see $out/tembrel-nested-run.png"
+    else
+        kill -CONT "$app_pid"
+        not_ok "$what" "the click on \"&Variants\" started no run that could be seen under way"
+    fi
 else
     not_ok "$what" "$start_error"
 fi
@@ -440,8 +491,6 @@ stop_app
 
 # ---- Esc, "&End" and the window manager's close end the program, idle or in a run
 
-# Each way: how the user ends the program, and whether a "&Long Integer" run is under way
-# then (Alt+L sent with the ending while the program is stopped).
 end_by() {
     case $1 in
     Escape) x xdotool key Escape ;;
@@ -449,16 +498,20 @@ end_by() {
     close) x wmctrl -i -c "$win" ;;
     esac
 }
-in_run() {
-    x xdotool key alt+l
-    end_by "$1"
-}
+# Each way, with the program idle, or stopped inside a Variants run started by Alt+V.
 while IFS='|' read -r ending when what; do
     if start_app "end-$ending-$when"; then
-        if [ "$when" = run ]; then
-            while_stopped in_run "$ending"
-        else
+        bg=$(pixel "$tmp/ready.png" 2 2)
+        if [ "$when" = idle ]; then
             end_by "$ending"
+        elif stop_inside_run 0 "$variants_tops" x xdotool key alt+v; then
+            end_by "$ending"
+            kill -CONT "$app_pid"
+        else
+            kill -CONT "$app_pid"
+            not_ok "$what ends the program with status 0" "Alt+V started no run that could be seen under way"
+            stop_app
+            continue
         fi
         wait_exit 10
         check "$([ "$exit_status" = 0 ]; echo $?)" "$what ends the program with status 0" "exit status: $exit_status"
@@ -470,9 +523,9 @@ done <<'WAYS'
 Escape|idle|Esc
 End|idle|a click on "&End"
 close|idle|the window manager's close
-Escape|run|Esc during a Long Integer run
-End|run|a click on "&End" during a Long Integer run
-close|run|the window manager's close during a Long Integer run
+Escape|run|Esc during a Variants run
+End|run|a click on "&End" during a Variants run
+close|run|the window manager's close during a Variants run
 WAYS
 
 finish
