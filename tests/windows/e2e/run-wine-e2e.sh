@@ -25,6 +25,7 @@ top=$(basename "$zip" .zip) # the zip's one top folder: tembrel-1.0-win64
 mkdir -p "$out" || exit 2
 out=$(cd "$out" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+ico=$here/../../../app/icon/tembrel.ico
 if [ ! -f "$zip" ]; then
     echo "$zip: no such file" >&2
     exit 2
@@ -135,7 +136,7 @@ start_app() {
     poll 30 find_window
     if ! alive; then
         wait_exit 0
-        start_error="the program ended with status $exit_status before showing a window: $(head -c 300 "$out/tembrel-$name.log")"
+        start_error="the program ended with status $exit_status before showing a window: $(tr -s '\n' ' ' <"$out/tembrel-$name.log" | head -c 300)"
         return 1
     fi
     if [ -z "$win" ]; then
@@ -143,14 +144,19 @@ start_app() {
         start_error="no visible window of the process after 30 s; screen in $out/tembrel-$name-no-window.png"
         return 1
     fi
-    poll 10 is_active || { start_error="window $win never became active"; return 1; }
-    poll 10 is_painted || { start_error="window $win never painted"; return 1; }
+    poll 10 is_active || { start_error="window $win (\"$(window_title)\") never became active"; return 1; }
+    if ! poll 10 is_painted; then
+        cp "$tmp/ready.png" "$out/tembrel-$name-not-painted.png" 2>/dev/null
+        start_error="window $win (\"$(window_title)\") never painted; see $out/tembrel-$name-not-painted.png"
+        return 1
+    fi
 }
 find_window() {
     alive || return 0 # ended: nothing to wait for
     win=$(x xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
     [ -n "$win" ]
 }
+window_title() { x xprop -id "$win" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'; }
 is_active() { [ "$(x xdotool getactivewindow 2>/dev/null)" = "$win" ]; }
 is_painted() {
     shot "$tmp/ready.png" || return 1
@@ -190,6 +196,16 @@ client_height() { x xwininfo -id "$win" 2>/dev/null | awk '/^  Height:/ { print 
 frame_width() {
     x xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null |
         sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *[0-9]*, *[0-9]*$/\1 \2/p' | awk '{ print $1 + $2 }'
+}
+
+# The first image of the window's icon as the window manager gets it, on white, to FILE.
+window_icon() { # FILE
+    x xprop -id "$win" -notype -f _NET_WM_ICON 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*= *//' | tr -d ' ' |
+        tr ',' '\n' | awk 'NR == 1 { w = $1 } NR == 2 { h = $1; print "P3", w, h, 255 }
+            NR > 2 && NR <= 2 + w * h {
+                a = int($1 / 16777216) % 256; r = int($1 / 65536) % 256; g = int($1 / 256) % 256; b = $1 % 256
+                print int((r * a + 255 * (255 - a)) / 255), int((g * a + 255 * (255 - a)) / 255), int((b * a + 255 * (255 - a)) / 255)
+            }' | convert ppm:- "$1" 2>/dev/null
 }
 
 # The rectangles WxH+X+Y of the shapes drawn on the background BG of FILE, one a line.
@@ -312,10 +328,22 @@ first_stopped_column() { # TOPS
 
 if start_app layout; then
     cp "$tmp/ready.png" "$out/tembrel-start.png"
-    name=$(x xprop -id "$win" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p')
+    name=$(window_title)
     size="$(client_width) x $(client_height)"
     check "$([ "$name" = "$title" ]; echo $?)" "the window is titled \"$title\"" "title is \"$name\""
     check "$([ "$size" = "507 x 370" ]; echo $?)" "the client area is 507 x 370" "client area is $size"
+
+    # Without the zip's ICO reader, Wine gives the window an icon of its own.
+    window_icon "$tmp/icon.png"
+    cp "$tmp/icon.png" "$out/tembrel-window-icon.png" 2>/dev/null
+    icon_seen=$(identify -format '%wx%h' "$tmp/icon.png" 2>/dev/null)
+    matches=
+    for entry in $(identify -format '%p:%wx%h\n' "$ico" 2>/dev/null | sed -n "s/:$icon_seen\$//p"); do
+        convert "${ico}[$entry]" -background white -flatten "$tmp/ico.png" 2>/dev/null
+        [ "$(compare -metric AE -fuzz 5% "$tmp/icon.png" "$tmp/ico.png" null: 2>&1)" = 0 ] && matches="image $entry"
+    done
+    check "$([ -n "$matches" ]; echo $?)" "the window's icon is the program's own: $icon_seen, tembrel.ico's ${matches:-?}" \
+        "the window's ${icon_seen:-missing} icon is none of tembrel.ico's images; see $out/tembrel-window-icon.png"
 
     # Each button is one shape on the dialog's background, its edge all round its rectangle.
     bg=$(pixel "$tmp/ready.png" 2 2)
@@ -335,10 +363,9 @@ BUTTONS
     check "$([ "$before" = "- - - - - - - - -" ]; echo $?)" "before any run, no result boxes are shown" \
         "the nine boxes show (text widths, - for not drawn): $before"
 else
-    for what in "the window is titled \"$title\"" "the client area is 507 x 370" \
-        "the five buttons are drawn at their places" "before any run, no result boxes are shown"; do
-        not_ok "$what" "$start_error"
-    done
+    # Nothing else can be seen of a program that does not start.
+    not_ok "the program starts from the unpacked zip and shows its window" "$start_error"
+    finish
 fi
 stop_app
 
