@@ -332,6 +332,9 @@ if start_app layout; then
     size="$(client_width) x $(client_height)"
     check "$([ "$name" = "$title" ]; echo $?)" "the window is titled \"$title\"" "title is \"$name\""
     check "$([ "$size" = "507 x 370" ]; echo $?)" "the client area is 507 x 370" "client area is $size"
+    corner=$(x xwininfo -id "$win" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x ", " y }')
+    check "$([ "$corner" = "60, 102" ]; echo $?)" "the client area's top-left corner is at 60, 102 on the screen" \
+        "it is at $corner"
 
     # Without the zip's ICO reader, Wine gives the window an icon of its own.
     window_icon "$tmp/icon.png"
