@@ -98,7 +98,7 @@ if ! start_desktop "$tmp" "$out"; then
 fi
 
 # A new prefix has no Windows fonts, and Qt would fall back to a serif face: the dialog
-# font's names are pointed at DejaVu Sans, a sans face of about the width of Windows' own.
+# font's names are pointed at DejaVu Sans, a sans face as Windows' own is.
 # The screen is 96 DPI whatever Wine would take by default. The server stays up between
 # the program's runs (-p), so that each start is quick.
 make_prefix() {
@@ -130,7 +130,9 @@ start_error=
 start_app() {
     local name=$1
     win=
-    env -u LC_ALL -u LANGUAGE -u LC_TIME -u LC_NUMERIC -u LC_CTYPE -u QT_SCALE_FACTOR -u QT_FONT_DPI \
+    # Wine hands the environment on to the program, and Qt for Windows reads Qt's settings.
+    env -u LC_ALL -u LANGUAGE -u LC_TIME -u LC_NUMERIC -u LC_CTYPE -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR \
+        -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI -u QT_ENABLE_HIGHDPI_SCALING -u QT_STYLE_OVERRIDE \
         LANG=C.UTF-8 DISPLAY=":$disp" "$wine64" "$exe" </dev/null >"$out/tembrel-$name.log" 2>&1 &
     app_pid=$!
     poll 30 find_window
@@ -259,18 +261,13 @@ column_texts() { # FILE COLUMN BG TOPS
 }
 
 # Whether a column's Start, Stop and Elapsed boxes (LOOKS, as column_texts gives them) all
-# show a run's result: a time of day in Start and Stop, and "0.012 seconds" in Elapsed,
+# show a run's result: a time of day in Start and Stop, and ".012 seconds" in Elapsed,
 # wider than any of its texts while the run goes on ("Elapsed:", "10" to "200").
 shows_result() { # LOOKS
     local start stop elapsed
     read -r start stop elapsed <<<"$1"
     [ "$start" != - ] && [ "$stop" != - ] && [ "$elapsed" != - ] &&
         [ "$start" -ge 30 ] && [ "$stop" -ge 30 ] && [ "$elapsed" -ge 50 ]
-}
-
-# Whether none of the boxes of COLUMN at TOPS is drawn in FILE.
-column_absent() { # FILE COLUMN BG TOPS
-    [ "$(column_texts "$@")" = "- - -" ]
 }
 
 # Succeeds once the boxes of COLUMN at TOPS show a result; leaves the screenshot in
@@ -295,9 +292,9 @@ run_a_slice() {
 # its Stop box not yet. Leaves the program stopped there, so that what is sent next can
 # only reach it through the run's own pump. Fails when the run ends unseen, or after 20 s.
 stop_inside_run() { # COLUMN TOPS COMMAND...
-    local left start stop elapsed deadline=$((${EPOCHREALTIME/./} + 20000000))
+    local left stop elapsed deadline=$((${EPOCHREALTIME/./} + 20000000))
     left=$(box_left "$1")
-    read -r start stop elapsed <<<"$2"
+    read -r _ stop elapsed <<<"$2"
     shift 2
     kill -STOP "$app_pid"
     "$@"
