@@ -2,115 +2,102 @@
 // sink that keeps the last text.
 //
 //   tembrel-bench [benchmark options]          Google Benchmark: time per workload call
-//                                              and per addition
-//   tembrel-bench --workload=long|short|variant --calls=N
-//                                              exactly N calls of one workload, each
-//                                              timed by the stopwatch and printed as the
-//                                              window shows it (".004 seconds")
+//                                              and per addition; the same for each
+//                                              workload's floor, a loop written by hand
+//                                              (reference.S); and the two side by side
+//   tembrel-bench --workload=long|short|variant --calls=N [--micros]
+//                                              exactly N calls of one workload (calls.h)
 
 #include <benchmark/benchmark.h>
 
-#include <charconv>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <string_view>
+#include <vector>
 
-#include "modtime.h"
-#include "runtexts.h"
-#include "workload.h"
+#include "calls.h"
+#include "reference.h"
 
 namespace {
 
-struct NamedWorkload {
-    const char* name;
-    Workload run;
-};
-
-constexpr NamedWorkload workloads[] = {
-    {"long", RunLongWorkload},
-    {"short", RunShortWorkload},
-    {"variant", RunVariantWorkload},
-};
-
 constexpr double additionsPerCall = 200.0 * 32000.0;
 
-std::string lastProgress;
-const ProgressSink keepLastText = [](const std::string& text) { lastProgress = text; };
-const PumpEvents pumpNothing = [] {};
+using Reference = void (*)();
+constexpr Reference references[] = {ReferenceLongLoop, ReferenceShortLoop, ReferenceVariantLoop};
 
-void BM_Workload(benchmark::State& state, Workload run)
+void CountPerAddition(benchmark::State& state)
 {
-    for (auto _ : state) {
-        run(keepLastText, pumpNothing);
-        benchmark::DoNotOptimize(lastProgress);
-    }
     state.counters["per_addition"] =
         benchmark::Counter(additionsPerCall, benchmark::Counter::kIsIterationInvariantRate
                                                  | benchmark::Counter::kInvert);
 }
 
-const NamedWorkload* FindWorkload(std::string_view name)
+void BM_Workload(benchmark::State& state, Workload run)
 {
-    for (const NamedWorkload& workload : workloads)
-        if (name == workload.name)
-            return &workload;
-    return nullptr;
+    for (auto _ : state) {
+        run(KeepLastText(), PumpNothing());
+        benchmark::DoNotOptimize(LastProgress());
+    }
+    CountPerAddition(state);
 }
 
-constexpr const char* forms =
-    "usage: tembrel-bench --workload=long|short|variant --calls=N\n"
-    "         exactly N calls of one workload, each timed by the stopwatch and\n"
-    "         printed as the window shows it (\".004 seconds\")\n"
+void BM_Reference(benchmark::State& state, Reference run)
+{
+    for (auto _ : state)
+        run();
+    CountPerAddition(state);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Workload and floor in turns, each pair in either order by turns, so that both meet the
+// same moments of a machine whose speed varies: the medians of each and of their ratio.
+void BM_Ratio(benchmark::State& state, Workload run, Reference reference)
+{
+    std::vector<double> workloadMs, referenceMs, ratios;
+    auto timed = [](auto call) {
+        auto begin = std::chrono::steady_clock::now();
+        call();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    };
+    for (auto _ : state) {
+        double workload = 0, floor = 0;
+        bool workloadFirst = workloadMs.size() % 2 == 0;
+        if (!workloadFirst)
+            floor = timed(reference);
+        workload = timed([&] { run(KeepLastText(), PumpNothing()); });
+        if (workloadFirst)
+            floor = timed(reference);
+        benchmark::DoNotOptimize(LastProgress());
+        workloadMs.push_back(workload);
+        referenceMs.push_back(floor);
+        ratios.push_back(workload / floor);
+    }
+    if (ratios.empty())
+        return;
+    state.counters["workload_ms"] = Median(workloadMs);
+    state.counters["floor_ms"] = Median(referenceMs);
+    state.counters["ratio"] = Median(ratios);
+}
+
+constexpr const char* benchmarkForm =
     "   or: tembrel-bench [benchmark options]\n"
-    "         Google Benchmark: time per workload call and per addition\n";
-
-int Usage()
-{
-    std::fputs(forms, stderr);
-    return 2;
-}
+    "         Google Benchmark: time per call and per addition of each workload\n"
+    "         (workload/NAME) and of its floor, the same counting written by hand\n"
+    "         with every test it must make (floor/NAME); and both in turns\n"
+    "         (ratio/NAME): the median time of each and of workload / floor\n";
 
 // --help: our own forms first, then the options of the benchmark library.
 void PrintHelp()
 {
-    std::printf("%s\nbenchmark options:\n", forms);
+    std::printf("%s%s\nbenchmark options:\n", callsForm, benchmarkForm);
     benchmark::PrintDefaultHelp();
-}
-
-int RunCalls(int argc, char** argv)
-{
-    const NamedWorkload* workload = nullptr;
-    long calls = -1;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view argument = argv[i];
-        if (argument.starts_with("--workload=")) {
-            workload = FindWorkload(argument.substr(std::strlen("--workload=")));
-        } else if (argument.starts_with("--calls=")) {
-            std::string_view number = argument.substr(std::strlen("--calls="));
-            auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), calls);
-            if (error != std::errc() || end != number.data() + number.size() || calls < 0)
-                return Usage();
-        } else {
-            return Usage();
-        }
-    }
-    if (!workload || calls < 0)
-        return Usage();
-    for (long call = 0; call < calls; ++call) {
-        std::int32_t mark = modTime::MarkStart();
-        workload->run(keepLastText, pumpNothing);
-        std::printf("%s\n", ElapsedText(modTime::ElapsedSeconds(mark)).c_str());
-    }
-    return 0;
-}
-
-bool AsksForCalls(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]).starts_with("--workload=") || std::string_view(argv[i]).starts_with("--calls="))
-            return true;
-    return false;
 }
 
 } // namespace
@@ -119,8 +106,16 @@ int main(int argc, char** argv)
 {
     if (AsksForCalls(argc, argv))
         return RunCalls(argc, argv);
-    for (const NamedWorkload& workload : workloads)
+    for (const NamedWorkload& workload : namedWorkloads)
         benchmark::RegisterBenchmark((std::string("workload/") + workload.name).c_str(), BM_Workload, workload.run)
+            ->Unit(benchmark::kMillisecond);
+    for (std::size_t i = 0; i < std::size(references); ++i)
+        benchmark::RegisterBenchmark((std::string("floor/") + namedWorkloads[i].name).c_str(), BM_Reference,
+                                     references[i])
+            ->Unit(benchmark::kMillisecond);
+    for (std::size_t i = 0; i < std::size(references); ++i)
+        benchmark::RegisterBenchmark((std::string("ratio/") + namedWorkloads[i].name).c_str(), BM_Ratio,
+                                     namedWorkloads[i].run, references[i])
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv, PrintHelp);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -4,11 +4,18 @@
 #       the inner loop of an integer workload and its pass counter, in `width` bits
 #   awk -v check=variant -f loops.awk function.s
 #       the inner loop of the Variants workload
+#   awk -v check=hotpath -f loops.awk function.s
+#       an operation's fast path: from its entry to its first return
 # Loops are found by their back edges: a branch back to an address of the function closes
-# a loop whose body runs from that address to the branch, whatever the layout.
+# a loop whose body runs from that address to the branch, whatever the layout. Each check
+# also gives where the inner loop or fast path lies: its offset in its 64-byte line and its
+# length in bytes, and fails where it crosses into a line that it need not reach. An
+# instruction ends where the next line of the disassembly (padding, or the heading of the
+# next function) begins.
 
 # Addresses compare as zero-padded hex text.
 function key(hex) { hex = sprintf("%16s", hex); gsub(/ /, "0", hex); return hex }
+function value(hex,    i, v) { v = 0; for (i = 1; i <= length(hex); i++) v = v * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1; return v }
 function family(register) { # the register, whatever width it is named in
     sub(/^%/, "", register)
     if (register ~ /^r[0-9]/) { sub(/[dwb]$/, "", register); return register }
@@ -20,12 +27,15 @@ function family(register) { # the register, whatever width it is named in
 
 # Each instruction: its address, mnemonic, operands, branch target and the symbol it
 # names (a call's callee); alignment padding is left out.
+/^[0-9a-f]+ </ { if (n && E[n] == "") E[n] = key($1); next }
 /^ *[0-9a-f]+:\t/ {
     line = $0
     sub(/^ */, "", line)
     address = substr(line, 1, index(line, ":") - 1)
+    if (n && E[n] == "") E[n] = key(address)
     sub(/^[^\t]*\t/, "", line)
     if (line ~ /(^|[ \t])(nop|xchg +%ax,%ax)/ || line ~ /^(data16|cs)/) next
+    if (line ~ /^lea[ \t]+0x0\(%e[sd]i(,%eiz,1)?\),%e[sd]i$/) next # padding of i686 code
     n++
     A[n] = key(address)
     text[n] = line
@@ -40,10 +50,24 @@ function family(register) { # the register, whatever width it is named in
 
 function backEdge(i) { return T[i] != "" && T[i] <= A[i] && T[i] >= A[1] }
 function inBody(j, i) { return A[j] >= T[i] && A[j] <= A[i] }
+function firstOf(i,    j) { for (j = 1; j <= n; j++) if (A[j] == T[i]) return j; return i }
 function bodyText(i,    j, s, count) {
     s = ""; count = 0
     for (j = 1; j <= n; j++) if (inBody(j, i) && ++count <= 12) s = s (s == "" ? "" : "; ") text[j]
     return count > 12 ? s "; ... (" count " instructions)" : s
+}
+
+# Where the instructions first to last lie: "" when they lie in one 64-byte line, or in as
+# few as their length allows (code that passes Variants on the stack, as i686 does, is
+# longer than a line), else why not; `placement` says where they are.
+function placed(first, last,    start, end, lines, fewest) {
+    if (E[last] == "") { placement = "of unknown length (nothing follows its last instruction)"; return "unknown" }
+    start = value(A[first]); end = value(E[last])
+    lines = int((end - 1) / 64) - int(start / 64) + 1
+    fewest = int((end - start + 63) / 64)
+    placement = sprintf("at 0x%s, offset %d of its 64-byte line, %d bytes", substr(A[first], match(A[first], /[^0]/)), start % 64, end - start)
+    if (lines > 1) placement = placement sprintf(", over %d lines", lines)
+    return lines == fewest ? "" : "crosses"
 }
 
 END {
@@ -53,6 +77,7 @@ END {
     else if (check == "integer" && reg == "") print "FAIL no such width: " width
     else if (check == "integer") CheckIntegerLoops()
     else if (check == "variant") CheckVariantLoop()
+    else if (check == "hotpath") CheckHotPath()
     else print "FAIL no such check: " check
 }
 
@@ -129,7 +154,11 @@ function CheckIntegerLoops() {
         print "FAIL the pass counter does not step by a " width "-bit addition of 1 with an overflow branch and compare in " width " bits; found" substr(found, 2)
         return
     }
-    print "ok inner loop " bodyText(innerEdge) " | pass counter:" substr(found, 2)
+    if (placed(firstOf(innerEdge), innerEdge) != "") {
+        print "FAIL the inner loop crosses a 64-byte line: " placement ": " bodyText(innerEdge)
+        return
+    }
+    print "ok inner loop " bodyText(innerEdge) " | pass counter:" substr(found, 2) " | inner loop " placement
 }
 
 # The Variants workload: its inner loop calls VariantAdd, VariantMove and VariantLoopNext
@@ -146,8 +175,20 @@ function CheckVariantLoop() {
         list = ""
         for (a = 1; a <= calls; a++) list = list (a > 1 ? "|" : "") name[a]
         loops = loops "\n  loop at 0x" A[i] " calls: " list
-        if (list == wanted) { matches++; size = 0; for (j = 1; j <= n; j++) if (inBody(j, i)) size++ }
+        if (list == wanted) { matches++; edge = i; size = 0; for (j = 1; j <= n; j++) if (inBody(j, i)) size++ }
     }
     if (matches != 1) print "FAIL " matches " loops that call VariantAdd, VariantMove and VariantLoopNext and nothing else; the loops found:" loops
-    else print "ok inner loop calls VariantAdd, VariantMove and VariantLoopNext, with " size " instructions of its own"
+    else if (placed(firstOf(edge), edge) != "") print "FAIL the inner loop crosses a 64-byte line: " placement ": " bodyText(edge)
+    else print "ok inner loop calls VariantAdd, VariantMove and VariantLoopNext, with " size " instructions of its own, " placement
+}
+
+# An operation's fast path: its instructions from the entry to the first return, which
+# the common case runs straight through, leaving for its cold path by a branch.
+function CheckHotPath(    j, k, s) {
+    for (j = 1; j <= n && M[j] !~ /^ret/ && !(M[j] ~ /^repz?$/ && O[j] ~ /^ret/); j++) ;
+    if (j > n) { print "FAIL no return among its " n " instructions"; return }
+    s = ""
+    for (k = 1; k <= j; k++) s = s (k > 1 ? "; " : "") text[k]
+    if (placed(1, j) != "") print "FAIL the fast path crosses a 64-byte line: " placement ": " s
+    else print "ok fast path of " j " instructions " placement ": " s
 }

@@ -24,5 +24,7 @@ require_packages() {
 build_packages=(g++ cmake ninja-build qt6-base-dev libbenchmark-dev)
 # The .deb and the checks of what it installs.
 package_packages=(dpkg-dev lintian desktop-file-utils appstream file groff-base)
-# The Qt-free core's cross builds for Windows and their tests under Wine.
-windows_packages=(mingw-w64 wine64 doctest-dev)
+# The Windows builds (tools/windows.sh): Qt for Windows built from Debian's source with
+# Debian's host Qt tools, and the program; then their tests under Wine, in an X server.
+windows_qt_packages=(cmake ninja-build qt6-base-dev mingw-w64 dpkg-dev perl xz-utils)
+windows_test_packages=(wine64 doctest-dev xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core)

@@ -19,6 +19,9 @@ CONDITION_TITLES = {"plain": "no accessibility client", "atspi": "an AT-SPI clie
 # The targets: window figure / headless figure at most this, per test; overhead per run.
 RATIO_TARGETS = {"Lng": 1.5, "Int": 1.5, "Var": 1.1}
 OVERHEAD_TARGET_MS = 2.0
+# Per pass: the window's pass at most this times the headless one, and Short / Long within.
+PASS_RATIO_TARGET = 1.05
+SHORT_LONG_TARGET = (0.97, 1.03)
 COLD_TARGET_MS = 1000
 
 
@@ -162,6 +165,23 @@ def us(value):
     return f"{value:.1f}" if abs(value) < 100 else f"{value:,.0f}"
 
 
+def pass_verdicts(window_pass, headless_pass, measure):
+    """Lines judging the time of one pass (µs, per test, by `measure`): the window's
+    against the headless one, and Short's against Long's in the window, where both have
+    the same work to do."""
+    lines = []
+    for test, title, _ in TESTS:
+        ratio = window_pass[test] / headless_pass[test]
+        lines.append(f"{title} per pass, {measure}: window {window_pass[test]:.2f} µs, headless "
+                     f"{headless_pass[test]:.2f} µs, ratio {ratio:.3f} (≤ {PASS_RATIO_TARGET}): "
+                     f"{'met' if ratio <= PASS_RATIO_TARGET else 'not met'}")
+    low, high = SHORT_LONG_TARGET
+    ratio = window_pass["Int"] / window_pass["Lng"]
+    lines.append(f"Short / Long per pass in the window, {measure}: {ratio:.3f} ({low} to {high}): "
+                 f"{'met' if low <= ratio <= high else 'not met'}")
+    return lines
+
+
 def summarise_set(out, name, condition, rounds, build, several_builds):
     """Prints one condition of one build; returns whether its traces were read in full, and
     its main figures per test."""
@@ -268,6 +288,14 @@ def summarise_set(out, name, condition, rounds, build, several_builds):
     print("Targets, judged on the figures (for information):")
     for verdict in verdicts:
         print(f"  {verdict}")
+    # Per pass, the medians; and the fastest run's, the machine's own speed: on a shared
+    # machine a run either has its processor to itself or loses about a third of it.
+    headless_passes = {t: [v / 200 for r in headless_us[t].values() for v in r] for t, _, _ in TESTS}
+    for measure, of in (("median", median), ("fastest run", min)):
+        window_pass = {t: of(part(t, "quiet_pass")) for t, _, _ in TESTS}
+        headless_pass = {t: of(headless_passes[t]) for t, _, _ in TESTS}
+        for verdict in pass_verdicts(window_pass, headless_pass, measure):
+            print(f"  {verdict}")
     counts_path = os.path.join(out, "atspi-reader.txt")
     if condition == "atspi" and os.path.exists(counts_path):
         with open(counts_path) as counts:

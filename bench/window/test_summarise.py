@@ -130,5 +130,28 @@ class Figures(unittest.TestCase):
         self.assertEqual(widened, [False, False, False, True, True, False])
 
 
+class PassVerdicts(unittest.TestCase):
+    # window passes, headless passes (µs, Long, Short, Variants), expected phrases
+    CASES = [
+        ("at the headless speed", (15.0, 15.0, 130.5), (15.0, 15.0, 130.0),
+         ["Long per pass, median: window 15.00 µs, headless 15.00 µs, ratio 1.000 (≤ 1.05): met",
+          "Variants per pass, median: window 130.50 µs, headless 130.00 µs, ratio 1.004 (≤ 1.05): met",
+          "Short / Long per pass in the window, median: 1.000 (0.97 to 1.03): met"]),
+        ("Short a third slower in the window", (15.0, 20.1, 130.5), (15.0, 15.0, 130.0),
+         ["Short per pass, median: window 20.10 µs, headless 15.00 µs, ratio 1.340 (≤ 1.05): not met",
+          "Short / Long per pass in the window, median: 1.340 (0.97 to 1.03): not met"]),
+        ("Short faster than Long by more than the margin", (15.5, 14.57, 130.5), (15.5, 14.57, 130.0),
+         ["Short / Long per pass in the window, median: 0.940 (0.97 to 1.03): not met"]),
+    ]
+
+    def test_verdicts(self):
+        for name, window, headless, expected in self.CASES:
+            with self.subTest(name):
+                tests = ("Lng", "Int", "Var")
+                lines = summarise.pass_verdicts(dict(zip(tests, window)), dict(zip(tests, headless)), "median")
+                for phrase in expected:
+                    self.assertIn(phrase, lines)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "windowmessages.h"
 
 static constexpr float TwipsPerInch = 1440.0f;
 // Where the twips that were set are kept, so that they read back as they were set.
@@ -359,7 +360,12 @@ void PumpWindowEvents()
         pumpingInRun = true;
         sinceUpdate.start();
     }
-    QCoreApplication::processEvents();
+    // Every pending event is handled; where the window system has no message waiting,
+    // that is only the events the program posted to itself.
+    if (WindowMessagesMayWait())
+        QCoreApplication::processEvents();
+    else
+        QCoreApplication::sendPostedEvents();
     if ((!heldRepaints.empty() || !waitingTexts.empty()) && UpdateDue())
         UpdateScreen();
 }

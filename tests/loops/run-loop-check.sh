@@ -22,6 +22,13 @@ cases=(
     "GCC's Variants loop|gcc-variant.s||variant|ok|12 instructions"
     "Variant operations inlined|clang-thinlto-variant-inlined.s||variant|FAIL|0 loops"
     "a clone of VariantAdd|gcc-variant.s|s/<VariantAdd(Variant const&, Variant)>/<VariantAdd(Variant const\&, Variant) [clone .constprop.0]>/|variant|FAIL|[clone .constprop.0]"
+    "where the Short loop lies|gcc-short.s||short|ok|inner loop at 0x3f88, offset 8 of its 64-byte line, 21 bytes"
+    "the Short loop across a 64-byte line|gcc-short-line-crossed.s||short|FAIL|at 0xdfb8, offset 56 of its 64-byte line, 21 bytes"
+    "where the Variants loop lies|gcc-variant.s||variant|ok|at 0x41c0, offset 0 of its 64-byte line, 44 bytes"
+    "VariantAdd's fast path in one line|gcc-variant-add.s||hotpath|ok|9 instructions at 0x4580, offset 0 of its 64-byte line, 35 bytes"
+    "VariantLoopNext's fast path across a line|gcc-variant-loop-next-line-crossed.s||hotpath|FAIL|at 0x4510, offset 16 of its 64-byte line, 60 bytes"
+    "i686: a fast path longer than a line, from a line's start|mingw-i686-variant-loop-next.s||hotpath|ok|at 0x424a00, offset 0 of its 64-byte line, 68 bytes, over 2 lines"
+    "nothing after the fast path to tell its end|gcc-variant-add.s|/ret/q|hotpath|FAIL|of unknown length"
 )
 
 passed=0
@@ -33,6 +40,7 @@ for row in "${cases[@]}"; do
     short) options=(-v check=integer -v width=16) ;;
     long) options=(-v check=integer -v width=32) ;;
     variant) options=(-v check=variant) ;;
+    hotpath) options=(-v check=hotpath) ;;
     esac
     result=$(awk "${options[@]}" -f "$loops" "$work/function.s")
     if [ "${result%% *}" = "$verdict" ] && [[ $result == *"$reported"* ]]; then

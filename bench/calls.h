@@ -1,0 +1,30 @@
+#pragma once
+
+// The form of tembrel-bench that every build has: exactly N calls of one workload, each
+// timed by the stopwatch and printed as the window shows it.
+
+#include <string>
+
+#include "workload.h"
+
+struct NamedWorkload {
+    const char* name;
+    Workload run;
+};
+
+extern const NamedWorkload namedWorkloads[3];
+
+// Its usage text, as --help and a wrong argument print it.
+extern const char* const callsForm;
+
+// Whether the arguments ask for this form.
+bool AsksForCalls(int argc, char** argv);
+
+// Runs the calls; the exit status: 0, or 2 for arguments that are not this form.
+int RunCalls(int argc, char** argv);
+
+// A progress sink that keeps the last text and a pump that does nothing, as headless
+// calls have them.
+const ProgressSink& KeepLastText();
+const PumpEvents& PumpNothing();
+const std::string& LastProgress();
