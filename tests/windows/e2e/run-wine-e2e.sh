@@ -346,6 +346,8 @@ if start_app layout; then
         "the window's ${icon_seen:-missing} icon is none of tembrel.ico's images; see $out/tembrel-window-icon.png"
 
     # Each button is one shape on the dialog's background, its edge all round its rectangle.
+    # (Without the zip's windowsvista style Qt draws the classic one, whose outer edge is
+    # partly the background's colour: 79 x 31 shapes.)
     bg=$(pixel "$tmp/ready.png" 2 2)
     shapes "$tmp/ready.png" "$bg" >"$tmp/shapes.txt"
     while IFS='|' read -r rectangle button; do
