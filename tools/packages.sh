@@ -31,7 +31,8 @@ require_buildable_checkout() {
     local owner command unwritable
     owner=$(stat -c %U .)
     command="bash ${0#./}"
-    if [ "$(id -u)" -eq 0 ] && [ "$(stat -c %u .)" -ne 0 ]; then
+    # CI builds as root in whatever checkout it was given.
+    if [ "$(id -u)" -eq 0 ] && [ "$(stat -c %u .)" -ne 0 ] && [ "${CI:-}" != true ]; then
         echo "The Debian packages are in place; this checkout is $owner's, so run '$command' again as $owner."
         exit 0
     fi
