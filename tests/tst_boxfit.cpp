@@ -5,6 +5,7 @@
 #include <clocale>
 #include <ctime>
 
+#include "childprocess.h"
 #include "clocktext.h"
 #include "frmtembrel.h"
 #include "runtexts.h"
@@ -39,7 +40,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("locale");
         QTest::addColumn<QByteArray>("tz");
-        QTest::addColumn<int>("smallestDpi"); // below it the fit refuses the texts: they need glyphs under a pixel
+        // Below this resolution the texts would need glyphs of under a pixel: the fit refuses them.
+        QTest::addColumn<int>("smallestDpi");
         QTest::newRow("C, UTC") << QByteArray("C") << QByteArray("UTC") << 0;
         QTest::newRow("German, Berlin") << QByteArray("de_DE.UTF-8") << QByteArray("Europe/Berlin") << 0;
         QTest::newRow("%Z: Indian English, Sydney") << QByteArray("en_IN.UTF-8") << QByteArray("Australia/Sydney") << 0;
@@ -54,8 +56,13 @@ private slots:
     void shouldShowEveryTextWhole()
     {
         QFETCH(int, smallestDpi);
-        if (QGuiApplication::primaryScreen()->logicalDotsPerInchX() < smallestDpi)
-            QSKIP("the font fit refuses these texts at this resolution, and the program says so");
+        if (QGuiApplication::primaryScreen()->logicalDotsPerInchX() < smallestDpi) {
+            // Then the program says so in one line and ends, rather than show texts cut.
+            const auto [status, errors] = RunInChild([] { frmTembrel window; });
+            QCOMPARE(status, 1);
+            QCOMPARE(errors, QByteArray("tembrel: the window's texts do not fit its controls at this screen resolution\n"));
+            return;
+        }
         std::vector<std::string> texts = {
             ElapsedText(.046f),         ElapsedText(99.999f),      ElapsedText(1000.05f),
             ElapsedText(88888.88f),     ElapsedText(1888888.875f), ElapsedText(2147483.647f), // 2^31 - 1 ms
@@ -82,7 +89,9 @@ private slots:
                     cut << box->objectName() + ": " + box->text();
             }
         }
-        QVERIFY2(cut.isEmpty(), qPrintable(QString("at %1 DPI, font %2 px: ").arg(window.logicalDpiX())
+        QVERIFY2(cut.isEmpty(), qPrintable(QString("at %1 DPI, %2 device pixels a pixel, font %3 px: ")
+                                               .arg(window.logicalDpiX())
+                                               .arg(window.devicePixelRatio())
                                                .arg(QFontInfo(window.findChild<QLineEdit*>()->font()).pixelSize())
                                            + cut.join("; ")));
     }
