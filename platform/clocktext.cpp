@@ -146,8 +146,9 @@ std::string DateText(const LocalTimeOfDay& time)
     timeOfDay.tm_year = -1;
     SetZone(timeOfDay, time.zone);
     // strftime gives 0 for a text that does not fit its buffer, and for an empty text too:
-    // the blank in front tells them apart. The buffer grows until the text fits; a zone's
-    // name may be as long as TZ makes it.
+    // the blank in front tells them apart. The buffer grows until the text fits: a zone's
+    // name is as long as TZ makes it, and TZ, like any one environment string, holds at most
+    // 128 KiB on Linux, far below the 1 MiB at which the growing stops.
     constexpr std::size_t LargestText = std::size_t(1) << 20;
     std::string text(64, '\0');
     std::size_t length;
