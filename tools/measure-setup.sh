@@ -12,7 +12,7 @@
 # reports it. Neither counts apt's package lists or the build folders.
 set -uo pipefail
 command=${1:?usage: measure-setup.sh tools/COMMAND.sh}
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit
 installed() { dpkg-query -W -f='${Status}\t${Package}:${Architecture}\t${Installed-Size}\n' | grep '^install ok installed' | cut -f2,3 | sort; }
 apt-get clean
 installed >/tmp/measure-before

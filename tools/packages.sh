@@ -36,7 +36,8 @@ require_buildable_checkout() {
         echo "The Debian packages are in place; this checkout is $owner's, so run '$command' again as $owner."
         exit 0
     fi
-    # The first build folder holding anything its user cannot write.
+    # The first build folder holding anything its user cannot write (root writes them all).
+    [ "$(id -u)" -eq 0 ] && return 0
     unwritable=
     for folder in build build-*; do
         if [ -d "$folder" ] && [ -n "$(find "$folder" ! -writable -print -quit 2>/dev/null)" ]; then

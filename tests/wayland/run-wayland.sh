@@ -59,7 +59,7 @@ dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesk
 env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_FONT_DPI QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" \
     LANG=C.UTF-8 "$bin" </dev/null >"$out/tembrel.log" 2>&1 &
 app=$!
-pids+=($app)
+pids+=("$app")
 press_end() { /usr/bin/python3 "$here/press-end.py" "$app" 2>>"$out/press-end.log"; }
 if ! poll 20 press_end; then
     kill -0 "$app" 2>/dev/null || { wait "$app"; fail "tembrel ended with status $? before its window showed; see $out/tembrel.log"; }
