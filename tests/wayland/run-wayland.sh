@@ -61,12 +61,15 @@ env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_FONT_DPI QT_QPA_PLATFORM=wayland
 app=$!
 pids+=("$app")
 press_end() { /usr/bin/python3 "$here/press-end.py" "$app" 2>>"$out/press-end.log"; }
-if ! poll 20 press_end; then
-    kill -0 "$app" 2>/dev/null || { wait "$app"; fail "tembrel ended with status $? before its window showed; see $out/tembrel.log"; }
+ended() { ! kill -0 "$app" 2>/dev/null; }
+pressed_or_ended() { if press_end; then pressed=1; else ended; fi; }
+pressed=
+poll 20 pressed_or_ended
+if [ -z "$pressed" ]; then
+    ended && { wait "$app"; fail "tembrel ended with status $? before its window showed; see $out/tembrel.log"; }
     fail "no showing window with an End button over AT-SPI after 20 s; see $out/press-end.log, $out/tembrel.log"
 fi
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "tembrel still runs 10 s after End was pressed"
+poll 10 ended || fail "tembrel still runs 10 s after End was pressed"
 wait "$app"
 status=$?
 [ "$status" -eq 0 ] || fail "tembrel ended with status $status; see $out/tembrel.log"
