@@ -64,18 +64,29 @@ QString BoxAccessibleName(TestKind test, BoxRole role, int column)
 }
 
 // Every text that a box can hold: its caption, the progress texts, the times of day (each
-// hour, with every digit in the minutes and seconds) and the figures up to 99.999 seconds.
+// hour, with every digit in the minutes and seconds) in each zone that the clock is in
+// over the coming year, and the figures. The stopwatch gives up to 2^31 - 1 ms, seven whole
+// digits and three decimals: one such figure with all its digits made one digit, for each
+// of the ten, is at least as wide as any figure, whichever digit the font draws widest.
 QStringList TextsOfABox()
 {
     QStringList texts{"Start", "Stop", "Elapsed:", "200"};
     constexpr double SecondsPerDay = 86400;
-    for (int hour = 0; hour < 24; ++hour)
-        for (int digit = 0; digit <= 9; ++digit) {
-            const int minute = digit < 6 ? digit * 11 : 50 + digit; // 00, 11, ... 55, 56, ... 59
-            texts << QString::fromStdString(DateText((hour * 3600 + minute * 61) / SecondsPerDay));
-        }
-    for (int digit = 0; digit <= 9; ++digit)
-        texts << QString::fromStdString(ElapsedText(11.111f * static_cast<float>(digit)));
+    for (const ClockZone& zone : ZonesOfTheComingYear())
+        for (int hour = 0; hour < 24; ++hour)
+            for (int digit = 0; digit <= 9; ++digit) {
+                const int minute = digit < 6 ? digit * 11 : 50 + digit; // 00, 11, ... 55, 56, ... 59
+                texts << QString::fromStdString(DateText({(hour * 3600 + minute * 61) / SecondsPerDay, zone}));
+            }
+    // In the regional form; 1111111.125 is exact in single precision.
+    const QString longestFigure = QString::fromStdString(ElapsedText(1111111.125f));
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        QString figure = longestFigure;
+        for (QChar& character : figure)
+            if (character >= u'0' && character <= u'9')
+                character = QChar(digit);
+        texts << figure;
+    }
     return texts;
 }
 

@@ -1,5 +1,6 @@
 #include "clocktext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <ctime>
 #include <cuchar>
 #include <string>
+#include <utility>
 
 #include "failure.h"
 
@@ -21,6 +23,33 @@ static bool ToLocalTime(std::time_t moment, std::tm& local)
     return localtime_r(&moment, &local) != nullptr;
 #endif
 }
+
+#if defined(_WIN32)
+// Windows' C library keeps the zone out of a tm: its strftime takes the zone's name and
+// offset from its own settings, by tm_isdst alone.
+static ClockZone ZoneOf(const std::tm& local)
+{
+    return {"", 0, local.tm_isdst > 0};
+}
+
+static void SetZone(std::tm& time, const ClockZone& zone)
+{
+    time.tm_isdst = zone.daylightSaving ? 1 : 0;
+}
+#else
+static ClockZone ZoneOf(const std::tm& local)
+{
+    return {local.tm_zone ? local.tm_zone : "", local.tm_gmtoff, local.tm_isdst > 0};
+}
+
+// The zone's name is read through the tm while `zone` lives.
+static void SetZone(std::tm& time, const ClockZone& zone)
+{
+    time.tm_isdst = zone.daylightSaving ? 1 : 0;
+    time.tm_gmtoff = zone.offsetSeconds;
+    time.tm_zone = zone.name.c_str();
+}
+#endif
 
 // Decoding in the encoding of one category's locale (LC_TIME for strftime's texts,
 // LC_NUMERIC for the decimal separator), which may differ from LC_CTYPE's: a user may
@@ -92,7 +121,7 @@ static std::string LocaleTextToUtf8(const char* text, int category)
     return utf8;
 }
 
-double TimeOfDayNow()
+LocalTimeOfDay TimeOfDayNow()
 {
     timespec now;
     if (clock_gettime(CLOCK_REALTIME, &now) != 0)
@@ -101,12 +130,12 @@ double TimeOfDayNow()
     if (!ToLocalTime(now.tv_sec, local))
         ReportFailure("the local time cannot be read");
     double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
-    return seconds / SecondsPerDay;
+    return {seconds / SecondsPerDay, ZoneOf(local)};
 }
 
-std::string DateText(double oleDate)
+std::string DateText(const LocalTimeOfDay& time)
 {
-    double fraction = oleDate - std::floor(oleDate);
+    double fraction = time.date - std::floor(time.date);
     long long seconds = std::llround(fraction * SecondsPerDay) % 86400;
     std::tm timeOfDay{};
     timeOfDay.tm_hour = static_cast<int>(seconds / 3600);
@@ -115,14 +144,45 @@ std::string DateText(double oleDate)
     timeOfDay.tm_mday = 30; // 30 December 1899, the date of a date value with no date part
     timeOfDay.tm_mon = 11;
     timeOfDay.tm_year = -1;
-    char text[64];
-    if (std::strftime(text, sizeof text, "%X", &timeOfDay) == 0)
-        ReportFailure("the time of day cannot be converted to text");
-    return LocaleTextToUtf8(text, LC_TIME);
+    SetZone(timeOfDay, time.zone);
+    // strftime gives 0 for a text that does not fit its buffer, and for an empty text too:
+    // the blank in front tells them apart. The buffer grows until the text fits: a zone's
+    // name is as long as TZ makes it, and TZ, like any one environment string, holds at most
+    // 128 KiB on Linux, far below the 1 MiB at which the growing stops.
+    constexpr std::size_t LargestText = std::size_t(1) << 20;
+    std::string text(64, '\0');
+    std::size_t length;
+    while ((length = std::strftime(text.data(), text.size(), " %X", &timeOfDay)) == 0) {
+        if (text.size() >= LargestText)
+            ReportFailure("the time of day cannot be converted to text");
+        text.resize(text.size() * 2);
+    }
+    text.resize(length);
+    return LocaleTextToUtf8(text.c_str() + 1, LC_TIME);
+}
+
+std::vector<ClockZone> ZonesOfTheComingYear()
+{
+    // Zones change at most a few times a year, and each stays for weeks: one reading a day
+    // meets them all.
+    constexpr int Days = 366;
+    const std::time_t now = std::time(nullptr);
+    std::vector<ClockZone> zones;
+    for (int day = 0; day <= Days; ++day) {
+        std::tm local;
+        if (!ToLocalTime(now + static_cast<std::time_t>(day) * 86400, local))
+            ReportFailure("the local time cannot be read");
+        ClockZone zone = ZoneOf(local);
+        if (std::find(zones.begin(), zones.end(), zone) == zones.end())
+            zones.push_back(std::move(zone));
+    }
+    return zones;
 }
 
 std::string FormatThreeDecimals(float value)
 {
+    // Room for any single-precision value: at most 39 whole digits, a sign, the decimal
+    // separator (a few bytes in some locales) and three decimals.
     char text[64];
     int length = std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
     if (length < 0 || length >= static_cast<int>(sizeof text))

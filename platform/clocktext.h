@@ -1,18 +1,38 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The local clock and the texts made from it, following the user's regional settings
-// (LC_TIME and LC_NUMERIC as the process has set them up), in UTF-8 whatever the locale's
-// own encoding.
+// (LC_TIME and LC_NUMERIC as the process has set them up) and zone (TZ or the system's),
+// in UTF-8 whatever the locale's own encoding.
 
-// The current local time of day as an OLE Automation date: days, whole part 0, fraction
-// the time of day.
-double TimeOfDayNow();
+// The local clock's zone at one moment, as the zone rules give it for that moment.
+struct ClockZone {
+    std::string name;       // its abbreviation then, as %Z shows it: "AEDT", "CET", "+0530"
+    long offsetSeconds = 0; // east of UTC, as %z shows it
+    bool daylightSaving = false;
+    bool operator==(const ClockZone&) const = default;
+};
 
-// The default text of such a date: the time of day alone in the regional time format
-// (strftime's %X), with the value rounded to the nearest second.
-std::string DateText(double oleDate);
+// A time of day read from the local clock: an OLE Automation date (days, whole part 0,
+// fraction the time of day) and the zone in force at that moment.
+struct LocalTimeOfDay {
+    double date = 0;
+    ClockZone zone;
+};
+
+// The current local time of day.
+LocalTimeOfDay TimeOfDayNow();
+
+// The default text of such a time: the time of day alone in the regional time format
+// (strftime's %X), with the value rounded to the nearest second. Where that format shows
+// the zone (%Z) or its offset (%z), they are the time's own.
+std::string DateText(const LocalTimeOfDay& time);
+
+// Each zone that the local clock is in at some moment of the coming year, once: the zones
+// that a time of day read while the program runs can carry.
+std::vector<ClockZone> ZonesOfTheComingYear();
 
 // The number pattern "#.000": whole part with no leading zero and no thousands separator,
 // the regional decimal separator, exactly three decimals, rounded.

@@ -21,7 +21,7 @@ void RunTest(RunWindow& window, TestKind test, Workload workload)
     // Each run keeps its own mark: one started inside this run's pump marks the stopwatch
     // again, and this run's figure must still be its own duration.
     const std::int32_t mark = modTime::MarkStart();
-    const double start = TimeOfDayNow();
+    const LocalTimeOfDay start = TimeOfDayNow();
     window.SetBoxText(test, BoxRole::Start, column, DateText(start));
     window.ShowBox(test, BoxRole::Start, column);
     window.ShowBox(test, BoxRole::Elapse, column);
@@ -34,7 +34,7 @@ void RunTest(RunWindow& window, TestKind test, Workload workload)
 
 void ShowStopAndElapsed(RunWindow& window, TestKind test, std::int16_t column, std::int32_t mark)
 {
-    const double stop = TimeOfDayNow();
+    const LocalTimeOfDay stop = TimeOfDayNow();
     window.SetBoxText(test, BoxRole::Stop, column, DateText(stop));
     window.SetBoxText(test, BoxRole::Elapse, column, ElapsedText(modTime::ElapsedSeconds(mark)));
 }

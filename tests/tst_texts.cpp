@@ -1,11 +1,13 @@
 #include <QtTest>
 
 #include <clocale>
+#include <ctime>
 
 #include "clocktext.h"
 #include "runtexts.h"
 
-// The texts a run shows, in the C locale and in one whose decimal separator is a comma.
+// The texts a run shows, in the C locale and in others: a decimal comma, times of day in
+// other scripts and encodings, with the zone's name (%Z) or its offset (%z).
 class TestTexts : public QObject {
     Q_OBJECT
 
@@ -22,7 +24,12 @@ private slots:
             QFAIL(qPrintable("locale " + locale + " is not available (LOCPATH=" + qgetenv("LOCPATH") + ")"));
     }
 
-    void cleanup() { std::setlocale(LC_ALL, "C"); }
+    void cleanup()
+    {
+        std::setlocale(LC_ALL, "C");
+        qunsetenv("TZ");
+        tzset();
+    }
 
     void shouldShowElapsedSeconds_data()
     {
@@ -40,6 +47,11 @@ private slots:
         QTest::newRow("comma, 1234 ms") << QByteArray("de_DE.UTF-8") << 1.234f << "1,234 seconds";
         QTest::newRow("comma, no thousands separator") << QByteArray("de_DE.UTF-8") << 1234.5f << "1234,500 seconds";
         QTest::newRow("comma, in ISO-8859-1") << QByteArray("de_DE.ISO-8859-1") << 1.234f << "1,234 seconds";
+        // The stopwatch's limit, 2^31 - 1 ms, as the nearest single-precision value.
+        QTest::newRow("the stopwatch's longest figure") << QByteArray("C") << 2147483.647f << "2147483.750 seconds";
+        QTest::newRow("comma, the stopwatch's longest figure") << QByteArray("de_DE.UTF-8") << 2147483.647f << "2147483,750 seconds";
+        QTest::newRow("the largest single-precision value")
+            << QByteArray("C") << 3.40282347e38f << "340282346638528859811704183484516925440.000 seconds";
     }
 
     void shouldShowElapsedSeconds()
@@ -77,7 +89,102 @@ private slots:
     {
         QFETCH(double, date);
         QFETCH(QString, text);
-        QCOMPARE(QString::fromStdString(DateText(date)), text);
+        QCOMPARE(QString::fromStdString(DateText({date, {}})), text);
+    }
+
+    // A time of day carries its own zone: the name and offset it was read with, in summer
+    // and in winter alike.
+    void shouldShowTheTimesOwnZone_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<double>("date");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("daylightSaving");
+        QTest::addColumn<QString>("text");
+        const double evening = (21 * 3600 + 27 * 60 + 15) / 86400.0;
+        const double noon = (12 * 3600 + 27 * 60 + 15) / 86400.0;
+        const double afternoon = (15 * 3600 + 57 * 60 + 15) / 86400.0;
+        QTest::newRow("%Z, daylight saving") << QByteArray("en_IN.UTF-8") << evening << "AEDT" << 39600 << true << "09:27:15 PM AEDT";
+        QTest::newRow("%Z, standard time") << QByteArray("en_IN.UTF-8") << evening << "AEST" << 36000 << false << "09:27:15 PM AEST";
+        QTest::newRow("%Z, Devanagari") << QByteArray("hi_IN.UTF-8") << afternoon << "IST" << 19800 << false << "03:57:15 अपराह्न IST";
+        QTest::newRow("%Z first, Arabic") << QByteArray("ar_EG.UTF-8") << afternoon << "IST" << 19800 << false << "IST 03:57:15 م";
+        QTest::newRow("%z, daylight saving") << QByteArray("nb_NO.UTF-8") << noon << "CEST" << 7200 << true << "kl. 12.27 +0200";
+        QTest::newRow("%z, standard time") << QByteArray("nb_NO.UTF-8") << noon << "CET" << 3600 << false << "kl. 12.27 +0100";
+        QTest::newRow("%z, west of UTC, half hour") << QByteArray("nb_NO.UTF-8") << noon << "NST" << -12600 << false << "kl. 12.27 -0330";
+        QTest::newRow("no zone in the C format") << QByteArray("C") << noon << "AEDT" << 39600 << true << "12:27:15";
+    }
+
+    void shouldShowTheTimesOwnZone()
+    {
+        QFETCH(double, date);
+        QFETCH(QString, zone);
+        QFETCH(int, offset);
+        QFETCH(bool, daylightSaving);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(DateText({date, {zone.toStdString(), offset, daylightSaving}})), text);
+    }
+
+    // The time of day read from the clock carries the zone in force then. POSIX zones that
+    // keep daylight saving all year, or never have it, make the test the same on every date.
+    void shouldCarryTheZoneInForceNow_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("tz");
+        QTest::addColumn<QString>("shown");
+        const QByteArray alwaysSummer = ",J1/0,J365/25";
+        QTest::newRow("%Z, daylight saving") << QByteArray("en_IN.UTF-8") << "AEST-10AEDT" + alwaysSummer << " AEDT";
+        QTest::newRow("%Z, standard time") << QByteArray("en_IN.UTF-8") << QByteArray("AEST-10") << " AEST";
+        QTest::newRow("%z, daylight saving") << QByteArray("nb_NO.UTF-8") << "CET-1CEST" + alwaysSummer << " +0200";
+        QTest::newRow("%z, standard time") << QByteArray("nb_NO.UTF-8") << QByteArray("CET-1") << " +0100";
+        QTest::newRow("%z, west of UTC") << QByteArray("nb_NO.UTF-8") << QByteArray("NST3:30") << " -0330";
+        // Zone names are as long as TZ makes them: no text buffer of a fixed size runs out.
+        const QByteArray sixty = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH";
+        QTest::newRow("a 60-letter zone, Devanagari") << QByteArray("hi_IN.UTF-8") << sixty + "-3" << QString(" " + sixty);
+        QTest::newRow("a 120-letter zone, Arabic") << QByteArray("ar_EG.UTF-8") << sixty + sixty + "-3" << QString(sixty + sixty + " ");
+    }
+
+    void shouldCarryTheZoneInForceNow()
+    {
+        QFETCH(QByteArray, tz);
+        QFETCH(QString, shown);
+        qputenv("TZ", tz);
+        tzset();
+        const QString text = QString::fromStdString(DateText(TimeOfDayNow()));
+        QVERIFY2(text.contains(shown), qPrintable(text));
+    }
+
+    // The zones the clock is in over a year, each once: what the boxes' font is fitted to.
+    void shouldFindTheZonesOfTheYear_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("tz");
+        QTest::addColumn<QStringList>("zones");
+        QTest::newRow("Sydney") << QByteArray("C") << QByteArray("Australia/Sydney")
+                                << QStringList{"AEDT 39600 daylight saving", "AEST 36000 standard"};
+        QTest::newRow("Oslo") << QByteArray("C") << QByteArray("Europe/Oslo")
+                              << QStringList{"CEST 7200 daylight saving", "CET 3600 standard"};
+        QTest::newRow("Kolkata, no daylight saving") << QByteArray("C") << QByteArray("Asia/Kolkata")
+                                                     << QStringList{"IST 19800 standard"};
+        QTest::newRow("daylight saving all year") << QByteArray("C") << QByteArray("AEST-10AEDT,J1/0,J365/25")
+                                                  << QStringList{"AEDT 39600 daylight saving"};
+        QTest::newRow("UTC") << QByteArray("C") << QByteArray("UTC") << QStringList{"UTC 0 standard"};
+    }
+
+    void shouldFindTheZonesOfTheYear()
+    {
+        QFETCH(QByteArray, tz);
+        QFETCH(QStringList, zones);
+        qputenv("TZ", tz);
+        tzset();
+        QStringList found;
+        for (const ClockZone& zone : ZonesOfTheComingYear())
+            found << QString("%1 %2 %3")
+                         .arg(QString::fromStdString(zone.name))
+                         .arg(zone.offsetSeconds)
+                         .arg(zone.daylightSaving ? "daylight saving" : "standard");
+        found.sort();
+        QCOMPARE(found, zones);
     }
 
     void shouldReadTheLocalTimeOfDayWithoutADate_data()
@@ -89,7 +196,7 @@ private slots:
     void shouldReadTheLocalTimeOfDayWithoutADate()
     {
         int before = QTime::currentTime().msecsSinceStartOfDay();
-        double now = TimeOfDayNow();
+        double now = TimeOfDayNow().date;
         int after = QTime::currentTime().msecsSinceStartOfDay();
         if (after < before)
             QSKIP("midnight passed during the reading");

@@ -541,8 +541,8 @@ private slots:
             QFAIL(qPrintable("locale " + locale + " is not available (LOCPATH=" + qgetenv("LOCPATH") + ")"));
         const std::string texts[] = {
             ElapsedText(1.349f), ElapsedText(2.052f), ElapsedText(88.888f), ElapsedText(99.999f),
-            DateText((23 * 3600 + 59 * 60 + 58) / 86400.0), DateText((12 * 3600 + 58 * 60 + 58) / 86400.0),
-            DateText((8 * 3600 + 48 * 60 + 38) / 86400.0), DateText(0.0), "200",
+            DateText({(23 * 3600 + 59 * 60 + 58) / 86400.0, {}}), DateText({(12 * 3600 + 58 * 60 + 58) / 86400.0, {}}),
+            DateText({(8 * 3600 + 48 * 60 + 38) / 86400.0, {}}), DateText({0.0, {}}), "200",
         };
         frmTembrel window;
         std::setlocale(LC_ALL, "C");

@@ -158,21 +158,21 @@ QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int ind
     return nullptr;
 }
 
-// The largest pixel size, from the control's own font downwards, at which `fits` holds; the
-// smallest tried where none does.
+// The largest pixel size, from the control's own font downwards, at which `fits` holds.
+// Where not even one pixel does, the control is too small for its texts at this screen
+// resolution, and no font would show them whole.
 template <typename Fits>
 static void FitFont(QWidget* control, Fits fits)
 {
-    constexpr int SmallestPixelSize = 6;
     QFont font = control->font();
-    int size = QFontInfo(font).pixelSize();
-    for (; size > SmallestPixelSize; --size) {
+    for (int size = QFontInfo(font).pixelSize(); size >= 1; --size) {
         font.setPixelSize(size);
-        if (fits(font))
-            break;
+        if (fits(font)) {
+            control->setFont(font);
+            return;
+        }
     }
-    font.setPixelSize(size);
-    control->setFont(font);
+    ReportFailure("the window's texts do not fit its controls at this screen resolution");
 }
 
 void FitBoxFont(QLineEdit* box, const QStringList& texts)

@@ -162,8 +162,8 @@ TEST_CASE("the clock's texts in Windows' C library")
     };
     for (const auto& number : numbers)
         CHECK(FormatThreeDecimals(number.value) == number.text);
-    CHECK(DateText(0.5) == "12:00:00"); // the C locale's time format
-    CHECK(DateText(0.75 + 1.0 / 86400.0) == "18:00:01");
+    CHECK(DateText({0.5, {}}) == "12:00:00"); // the C locale's time format
+    CHECK(DateText({0.75 + 1.0 / 86400.0, {}}) == "18:00:01");
 }
 
 TEST_CASE("the time of day is the local time that Windows gives")
@@ -171,7 +171,7 @@ TEST_CASE("the time of day is the local time that Windows gives")
     SYSTEMTIME local;
     GetLocalTime(&local);
     double windowsSeconds = local.wHour * 3600.0 + local.wMinute * 60.0 + local.wSecond + local.wMilliseconds / 1000.0;
-    double ourSeconds = TimeOfDayNow() * 86400.0;
+    double ourSeconds = TimeOfDayNow().date * 86400.0;
     double apart = ourSeconds - windowsSeconds;
     if (apart > 43200.0)
         apart -= 86400.0; // read on the two sides of midnight

@@ -1,0 +1,101 @@
+#include <QtTest>
+
+#include <QLineEdit>
+
+#include <clocale>
+#include <ctime>
+
+#include "childprocess.h"
+#include "clocktext.h"
+#include "frmtembrel.h"
+#include "runtexts.h"
+#include "toolkit.h"
+
+// The boxes' font, fitted as the window is made, shows whole every text that a run can put
+// in them: figures up to the stopwatch's limit of 2^31 - 1 ms, and the times of day in the
+// regional format with the zones of the year, where the format shows them. CTest runs this
+// at several font resolutions (QT_FONT_DPI).
+class TestBoxFit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(QByteArray, tz);
+        qputenv("TZ", tz);
+        tzset();
+        if (!std::setlocale(LC_ALL, locale.constData()))
+            QFAIL(qPrintable("locale " + locale + " is not available (LOCPATH=" + qgetenv("LOCPATH") + ")"));
+    }
+
+    void cleanup()
+    {
+        std::setlocale(LC_ALL, "C");
+        qunsetenv("TZ");
+        tzset();
+    }
+
+    void shouldShowEveryTextWhole_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("tz");
+        // Below this resolution the texts would need glyphs of under a pixel: the fit refuses them.
+        QTest::addColumn<int>("smallestDpi");
+        QTest::newRow("C, UTC") << QByteArray("C") << QByteArray("UTC") << 0;
+        QTest::newRow("German, Berlin") << QByteArray("de_DE.UTF-8") << QByteArray("Europe/Berlin") << 0;
+        QTest::newRow("%Z: Indian English, Sydney") << QByteArray("en_IN.UTF-8") << QByteArray("Australia/Sydney") << 0;
+        QTest::newRow("%Z: Hindi, Kolkata") << QByteArray("hi_IN.UTF-8") << QByteArray("Asia/Kolkata") << 0;
+        QTest::newRow("%Z: Arabic, Cairo") << QByteArray("ar_EG.UTF-8") << QByteArray("Africa/Cairo") << 0;
+        QTest::newRow("%z: Norwegian, Oslo") << QByteArray("nb_NO.UTF-8") << QByteArray("Europe/Oslo") << 0;
+        QTest::newRow("%Z: Hindi, a 27-letter zone") << QByteArray("hi_IN.UTF-8") << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZA-3") << 72;
+        QTest::newRow("%Z: Arabic, a 52-letter zone")
+            << QByteArray("ar_EG.UTF-8") << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ-2") << 72;
+    }
+
+    void shouldShowEveryTextWhole()
+    {
+        QFETCH(int, smallestDpi);
+        if (QGuiApplication::primaryScreen()->logicalDotsPerInchX() < smallestDpi) {
+            // Then the program says so in one line and ends, rather than show texts cut.
+            const auto [status, errors] = RunInChild([] { frmTembrel window; });
+            QCOMPARE(status, 1);
+            QCOMPARE(errors, QByteArray("tembrel: the window's texts do not fit its controls at this screen resolution\n"));
+            return;
+        }
+        std::vector<std::string> texts = {
+            ElapsedText(.046f),         ElapsedText(99.999f),      ElapsedText(1000.05f),
+            ElapsedText(88888.88f),     ElapsedText(1888888.875f), ElapsedText(2147483.647f), // 2^31 - 1 ms
+        };
+        for (const ClockZone& zone : ZonesOfTheComingYear())
+            for (double date : {(23 * 3600 + 59 * 60 + 58) / 86400.0, (12 * 3600 + 58 * 60 + 58) / 86400.0,
+                                (8 * 3600 + 48 * 60 + 38) / 86400.0, 0.0})
+                texts.push_back(DateText({date, zone}));
+        frmTembrel window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList cut;
+        for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse}) {
+            QLineEdit* box = FindFamilyElement(&window, Tests[int(TestKind::Lng)].boxFamily[int(role)], 0);
+            QVERIFY(box);
+            window.runs.ShowBox(TestKind::Lng, role, 0);
+            for (const std::string& text : texts) {
+                window.runs.SetBoxText(TestKind::Lng, role, 0, text);
+                // A text shown whole looks the same with the cursor at either end.
+                box->home(false);
+                const QImage fromTheStart = box->grab().toImage();
+                box->end(false);
+                if (box->grab().toImage() != fromTheStart)
+                    cut << box->objectName() + ": " + box->text();
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(QString("at %1 DPI, %2 device pixels a pixel, font %3 px: ")
+                                               .arg(window.logicalDpiX())
+                                               .arg(window.devicePixelRatio())
+                                               .arg(QFontInfo(window.findChild<QLineEdit*>()->font()).pixelSize())
+                                           + cut.join("; ")));
+    }
+};
+
+QTEST_MAIN(TestBoxFit)
+#include "tst_boxfit.moc"
