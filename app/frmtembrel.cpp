@@ -63,11 +63,10 @@ QString BoxAccessibleName(TestKind test, BoxRole role, int column)
     return QString("%1, run %2, %3").arg(TestNames[int(test)]).arg(column + 1).arg(RoleNames[int(role)]);
 }
 
-// Every text that a box can hold: its caption, the progress texts, the times of day (each
-// hour, with every digit in the minutes and seconds) in each zone that the clock is in
-// over the coming year, and the figures. The stopwatch gives up to 2^31 - 1 ms, seven whole
-// digits and three decimals: one such figure with all its digits made one digit, for each
-// of the ten, is at least as wide as any figure, whichever digit the font draws widest.
+// The texts that a box usually holds: its caption, the progress texts, the times of day
+// (each hour, with every digit in the minutes and seconds) in each zone that the clock is in
+// over the coming year, and the figures up to 99.999 seconds. A longer figure, of a run
+// held up for minutes, comes in a smaller size in its own box (SetBoxText).
 QStringList TextsOfABox()
 {
     QStringList texts{"Start", "Stop", "Elapsed:", "200"};
@@ -78,15 +77,8 @@ QStringList TextsOfABox()
                 const int minute = digit < 6 ? digit * 11 : 50 + digit; // 00, 11, ... 55, 56, ... 59
                 texts << QString::fromStdString(DateText({(hour * 3600 + minute * 61) / SecondsPerDay, zone}));
             }
-    // In the regional form; 1111111.125 is exact in single precision.
-    const QString longestFigure = QString::fromStdString(ElapsedText(1111111.125f));
-    for (char digit = '0'; digit <= '9'; ++digit) {
-        QString figure = longestFigure;
-        for (QChar& character : figure)
-            if (character >= u'0' && character <= u'9')
-                character = QChar(digit);
-        texts << figure;
-    }
+    for (int digit = 0; digit <= 9; ++digit)
+        texts << QString::fromStdString(ElapsedText(11.111f * static_cast<float>(digit)));
     return texts;
 }
 

@@ -95,6 +95,33 @@ private slots:
                                                .arg(QFontInfo(window.findChild<QLineEdit*>()->font()).pixelSize())
                                            + cut.join("; ")));
     }
+
+    // A figure too wide for the boxes' font comes smaller in its own box alone; the usual
+    // figures, and a column added meanwhile, keep the font the window fitted.
+    void shouldShrinkOnlyForATextTooWide_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("tz");
+        QTest::newRow("C, UTC") << QByteArray("C") << QByteArray("UTC");
+    }
+
+    void shouldShrinkOnlyForATextTooWide()
+    {
+        frmTembrel window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLineEdit* box = FindFamilyElement(&window, "txtLngElapse", 0);
+        QVERIFY(box);
+        const int fitted = QFontInfo(box->font()).pixelSize();
+        window.runs.SetBoxText(TestKind::Lng, BoxRole::Elapse, 0, ElapsedText(99.999f));
+        QCOMPARE(QFontInfo(box->font()).pixelSize(), fitted);
+        window.runs.SetBoxText(TestKind::Lng, BoxRole::Elapse, 0, ElapsedText(2147483.647f));
+        QVERIFY2(QFontInfo(box->font()).pixelSize() < fitted, qPrintable(box->text()));
+        window.runs.PrepareColumn(TestKind::Lng, 1);
+        QCOMPARE(QFontInfo(FindFamilyElement(&window, "txtLngElapse", 1)->font()).pixelSize(), fitted);
+        window.runs.SetBoxText(TestKind::Lng, BoxRole::Elapse, 0, ElapsedText(.004f));
+        QCOMPARE(QFontInfo(box->font()).pixelSize(), fitted);
+    }
 };
 
 QTEST_MAIN(TestBoxFit)

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,14 @@ static constexpr const char* heightProperty = "heightTwips";
 static constexpr const char* outerWidthProperty = "outerWidthTwips";
 static constexpr const char* placeProperties[] = {leftProperty, topProperty, widthProperty, heightProperty};
 static constexpr const char* indexProperty = "boxIndex";
+// A box's own font, kept while it shows a text too wide for it in a smaller one.
+static constexpr const char* ownFontProperty = "ownFont";
+
+static QFont OwnFont(const QLineEdit* box)
+{
+    const QVariant own = box->property(ownFontProperty);
+    return own.isValid() ? own.value<QFont>() : box->font();
+}
 
 static float TwipsPerPixel(const QWidget* widget)
 {
@@ -137,7 +146,7 @@ QLineEdit* AddFamilyElement(BoxFamily& family, int index)
     element->setProperty(indexProperty, index);
     if (first->testAttribute(Qt::WA_SetStyle))
         element->setStyle(first->style());
-    element->setFont(first->font());
+    element->setFont(OwnFont(first));
     element->setAlignment(first->alignment());
     element->setTextMargins(first->textMargins());
     element->setReadOnly(first->isReadOnly());
@@ -158,37 +167,56 @@ QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int ind
     return nullptr;
 }
 
-// The largest pixel size, from the control's own font downwards, at which `fits` holds.
-// Where not even one pixel does, the control is too small for its texts at this screen
-// resolution, and no font would show them whole.
+// The largest pixel size, from `font`'s own downwards, at which `fits` holds; none where not
+// even one pixel does.
+template <typename Fits>
+static std::optional<QFont> LargestFitting(QFont font, Fits fits)
+{
+    for (int size = QFontInfo(font).pixelSize(); size >= 1; --size) {
+        font.setPixelSize(size);
+        if (fits(font))
+            return font;
+    }
+    return std::nullopt;
+}
+
+// Where none fits, the control is too small for its texts at this screen resolution, and no
+// font would show them whole.
 template <typename Fits>
 static void FitFont(QWidget* control, Fits fits)
 {
-    QFont font = control->font();
-    for (int size = QFontInfo(font).pixelSize(); size >= 1; --size) {
-        font.setPixelSize(size);
-        if (fits(font)) {
-            control->setFont(font);
-            return;
-        }
-    }
-    ReportFailure("the window's texts do not fit its controls at this screen resolution");
+    std::optional<QFont> font = LargestFitting(control->font(), fits);
+    if (!font)
+        ReportFailure("the window's texts do not fit its controls at this screen resolution");
+    control->setFont(*font);
 }
 
-void FitBoxFont(QLineEdit* box, const QStringList& texts)
+// Where QLineEdit draws its line: inside the frame and the text margins, with a margin of
+// its own of 2 pixels at either side.
+struct BoxLine {
+    qreal width;
+    int height;
+};
+
+static BoxLine LineOf(const QLineEdit* box)
 {
-    // Where QLineEdit draws its line: inside the frame and the text margins, with a margin
-    // of its own of 2 pixels at either side.
     constexpr int LineEditMargin = 2;
     QStyleOptionFrame frame;
     frame.initFrom(box);
     frame.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box) : 0;
     const QRect contents =
         box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box).marginsRemoved(box->textMargins());
-    const qreal width = contents.width() - 2 * LineEditMargin;
-    auto fitsWidth = [&](const QFontMetricsF& metrics, const QString& text) {
-        return std::ceil(metrics.horizontalAdvance(text)) < width;
-    };
+    return {static_cast<qreal>(contents.width() - 2 * LineEditMargin), contents.height()};
+}
+
+static bool ShowsWhole(const BoxLine& line, const QFontMetricsF& metrics, const QString& text)
+{
+    return std::ceil(metrics.horizontalAdvance(text)) < line.width;
+}
+
+void FitBoxFont(QLineEdit* box, const QStringList& texts)
+{
+    const BoxLine line = LineOf(box);
     // Sizes are tried on the text widest in the box's own font; the size found must then
     // show every text.
     const QFontMetricsF own(box->font());
@@ -198,10 +226,10 @@ void FitBoxFont(QLineEdit* box, const QStringList& texts)
             widest = text;
     FitFont(box, [&](const QFont& font) {
         QFontMetricsF metrics(font);
-        if (metrics.height() > contents.height() || !fitsWidth(metrics, widest))
+        if (metrics.height() > line.height || !ShowsWhole(line, metrics, widest))
             return false;
         for (const QString& text : texts)
-            if (!fitsWidth(metrics, text))
+            if (!ShowsWhole(line, metrics, text))
                 return false;
         return true;
     });
@@ -255,9 +283,26 @@ bool UpdateDue()
     return sinceUpdate.elapsed() >= ScreenUpdateIntervalMs;
 }
 
-// The whole text, shown from its beginning even where it does not fit.
+// The whole text, shown from its beginning. A text wider than the box's own font shows
+// (a figure of a run held up for many minutes, say) is shown in the largest smaller size
+// that shows it whole, in that box alone, until a text comes that its own font shows.
 void ApplyText(QLineEdit* box, const QString& text)
 {
+    const QFont own = OwnFont(box);
+    QFont font = own;
+    const BoxLine line = LineOf(box);
+    if (!ShowsWhole(line, QFontMetricsF(own), text)) {
+        const QFont smallest = [&] {
+            QFont onePixel = own;
+            onePixel.setPixelSize(1);
+            return onePixel;
+        }();
+        font = LargestFitting(own, [&](const QFont& tried) { return ShowsWhole(line, QFontMetricsF(tried), text); })
+                   .value_or(smallest);
+    }
+    box->setProperty(ownFontProperty, font == own ? QVariant() : QVariant::fromValue(own));
+    if (font != box->font())
+        box->setFont(font);
     box->setText(text);
     box->setCursorPosition(0);
 }

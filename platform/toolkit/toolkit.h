@@ -37,7 +37,8 @@ QLineEdit* AddFamilyElement(BoxFamily& family, int index);
 QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int index);
 
 // Fonts that fit the controls as they are laid out, never larger than the platform's own:
-// a box's font fits its height and shows each of `texts` whole; a button's font shows each
+// a box's font fits its height and shows whole each of `texts`, those it usually holds (a
+// wider text set later comes in a smaller size, see SetBoxText); a button's font shows each
 // of `captions` inside the platform's margins.
 void FitBoxFont(QLineEdit* box, const QStringList& texts);
 void FitButtonFont(QPushButton* button, const QStringList& captions);
@@ -53,7 +54,9 @@ inline constexpr int ScreenUpdateIntervalMs = 50;
 void PumpWindowEvents();
 
 // Sets a box's text: at once, or, while the pumps of a run follow each other, with the
-// next update of the screen. A later text for the same box replaces a waiting one.
+// next update of the screen. A later text for the same box replaces a waiting one. The
+// text is always shown whole: one wider than the box's own font shows comes in the largest
+// smaller size that shows it, until a text comes that fits the box's own font.
 void SetBoxText(QLineEdit* box, const QString& text);
 // Makes a box visible, with the text last set for it.
 void ShowBox(QLineEdit* box);
