@@ -79,6 +79,8 @@ finish() {
 # x and poll, and the X server with its window manager.
 # shellcheck source=../../e2e/desktop.sh
 . "$here/../../e2e/desktop.sh"
+# shellcheck source=wine-prefix.sh
+. "$here/wine-prefix.sh"
 
 # ---- the zip, unpacked into an empty folder
 
@@ -97,22 +99,8 @@ if ! start_desktop "$tmp" "$out"; then
     finish
 fi
 
-# A new prefix has no Windows fonts, and Qt would fall back to a serif face: the dialog
-# font's names are pointed at DejaVu Sans, a sans face as Windows' own is.
-# The screen is 96 DPI whatever Wine would take by default. The server stays up between
-# the program's runs (-p), so that each start is quick.
-make_prefix() {
-    local face
-    mkdir "$WINEPREFIX" && "$wineserver" -p &&
-        DISPLAY=":$disp" "$wine64" wineboot --init || return 1
-    for face in "MS Shell Dlg" "MS Shell Dlg 2"; do
-        "$wine64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-            /v "$face" /d "DejaVu Sans" /f || return 1
-    done
-    "$wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f
-}
 started=$SECONDS
-if ! make_prefix >"$out/wineboot.log" 2>&1; then
+if ! make_wine_prefix >"$out/wineboot.log" 2>&1; then
     not_ok "a fresh Wine prefix is made" "see $out/wineboot.log"
     finish
 fi
