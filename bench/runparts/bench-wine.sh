@@ -37,8 +37,9 @@ make_wine_prefix >"$tmp/wineboot.log" 2>&1 || { cat "$tmp/wineboot.log" >&2; exi
 builds=()
 for build in "$@"; do
     folder=$tmp/build${#builds[@]}
+    zip=$(cd "$build" && pwd)/tembrel-1.0-win64.zip
     mkdir "$folder"
-    (cd "$folder" && cmake -E tar xf "$(cd "$build" && pwd)/tembrel-1.0-win64.zip")
+    (cd "$folder" && cmake -E tar xf "$zip")
     cp "$build/bin/tembrel-run-parts.exe" "$folder"/tembrel-1.0-win64/
     builds+=("$folder/tembrel-1.0-win64")
 done
