@@ -86,7 +86,8 @@ public:
 
     int characterCount() const override { return int(box()->text().size()); }
 
-    // Measured from the caret, where the box itself draws it.
+    // Measured from the caret, where the box itself draws it: in the middle of the rectangle
+    // that the box gives input methods.
     QRect characterRect(int offset) const override
     {
         const QString shown = box()->text();
@@ -94,8 +95,9 @@ public:
             return {};
         const QFontMetrics metrics(box()->font());
         const QRect caret = box()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const int caretX = metrics.horizontalAdvance(shown.left(box()->cursorPosition()));
-        const int left = caret.x() + metrics.horizontalAdvance(shown.left(offset)) - caretX;
+        const int caretX = caret.x() + caret.width() / 2;
+        const int left = caretX + metrics.horizontalAdvance(shown.left(offset))
+                         - metrics.horizontalAdvance(shown.left(box()->cursorPosition()));
         const QRect character(left, caret.y(), metrics.horizontalAdvance(shown.at(offset)), caret.height());
         return character.translated(box()->mapToGlobal(QPoint(0, 0)));
     }
