@@ -819,7 +819,7 @@ private slots:
     }
 
     // After a run the focus is on "&End": Enter and keypad Enter press "&Run ALL 3" from any
-    // button, Space presses the button with the focus, Esc presses "&End".
+    // button or box, Space presses the button with the focus, Esc presses "&End".
     void shouldPressTheButtonOfEachKey_data()
     {
         QTest::addColumn<QString>("focus");
@@ -835,6 +835,9 @@ private slots:
             QTest::addRow("Space on %s", button) << QString(button) << int(Qt::Key_Space) << int(Qt::NoModifier) << space;
             QTest::addRow("Esc on %s", button) << QString(button) << int(Qt::Key_Escape) << int(Qt::NoModifier) << ended;
         }
+        QTest::newRow("Enter in a box") << "txtLngElapse" << int(Qt::Key_Return) << int(Qt::NoModifier) << runAll;
+        QTest::newRow("Space in a box: nothing") << "txtLngElapse" << int(Qt::Key_Space) << int(Qt::NoModifier) << QByteArray("\n");
+        QTest::newRow("Esc in a box") << "txtLngElapse" << int(Qt::Key_Escape) << int(Qt::NoModifier) << ended;
     }
 
     void shouldPressTheButtonOfEachKey()
@@ -852,7 +855,10 @@ private slots:
                 std::fprintf(stderr, "the run left the focus on %s\n", qPrintable(FocusName()));
             FinishLog log;
             log.Watch(*window);
-            Button(*window, qPrintable(focus))->setFocus();
+            if (focus.startsWith("txt"))
+                BoxOf(*window, qPrintable(focus), 0)->setFocus();
+            else
+                Button(*window, qPrintable(focus))->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
             std::fprintf(stderr, "%s\n", qPrintable(log.finished.join(' ')));
             _exit(3);
