@@ -226,7 +226,10 @@ QLineEdit* frmTembrel::Box(TestKind test, BoxRole role, std::int16_t column) con
 
 QString frmTembrel::ResultsText() const
 {
-    QString text = "Test\tRun\tStart\tStop\tElapsed\n";
+    QString text = "Test\tRun";
+    for (const char* role : RoleNames)
+        text += '\t' + QString(role);
+    text += '\n';
     for (TestKind test : Bands)
         for (std::int16_t column = 0; column < FamilySize; ++column) {
             const QLineEdit* start = boxes[int(test)][int(BoxRole::Start)].elements[column];
