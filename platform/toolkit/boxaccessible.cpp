@@ -109,6 +109,8 @@ public:
 
     void scrollToSubstring(int, int) override {} // every result shows whole in its box
 
+    // One run of no attributes over the whole text. A screen reader reads a text run by
+    // run: runs that end where they begin (Qt's own) cost it the last character.
     QString attributes(int, int* startOffset, int* endOffset) const override
     {
         *startOffset = 0;
