@@ -37,6 +37,7 @@ not_ok() { echo "not ok - $1 ($2)"; failed=$((failed + 1)); }
 check() { # check CONDITION-STATUS WHAT DETAILS
     if [ "$1" -eq 0 ]; then ok "$2"; else not_ok "$2" "$3"; fi
 }
+skip() { echo "skip - $1 ($2)"; }
 
 tmp=$(mktemp -d)
 xvfb_pid=
@@ -44,14 +45,15 @@ wm_pid=
 app_pid=
 bus_pid=
 launcher_pid=
+orca_pid=
 disp=
 
 cleanup() {
     local status=$?
-    for pid in $app_pid $launcher_pid $wm_pid $xvfb_pid $bus_pid; do
+    for pid in $orca_pid $app_pid $launcher_pid $wm_pid $xvfb_pid $bus_pid; do
         kill "$pid" 2>/dev/null
     done
-    for pid in $app_pid $launcher_pid $wm_pid $xvfb_pid; do
+    for pid in $orca_pid $app_pid $launcher_pid $wm_pid $xvfb_pid; do
         wait "$pid" 2>/dev/null
     done
     rm -rf "$tmp"
@@ -328,6 +330,56 @@ if start_app accessible; then
 else
     not_ok "$what" "$start_error"
     for what in "${accessible_checks[@]}"; do not_ok "$what" "$start_error"; done
+fi
+stop_app
+
+# ---- what Orca, the screen reader, says
+
+# Orca runs with speech off: its debug log still records every utterance ("SPEECH OUTPUT:
+# '...'"). It writes that log through a buffer, complete once Orca has ended, so each step
+# gives it a moment to speak rather than watching the log.
+orca_checks=("Orca says the run's figure with \"&End\" when a run ends"
+    "Orca reads the box that Tab enters, and its selection, whole")
+a11y_address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' ')
+# Orca listens to focus changes, and to windows last of all.
+orca_listens() {
+    dbus-send --bus="$a11y_address" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/registry \
+        org.a11y.atspi.Registry.GetRegisteredEvents 2>/dev/null | grep -q '"Window:Destroy'
+}
+if ! command -v orca >/dev/null; then
+    for what in "${orca_checks[@]}"; do skip "$what" "orca is not installed"; done
+elif start_app orca; then
+    mkdir -p "$tmp/orca-settings"
+    DISPLAY=":$disp" orca --replace --disable speech --user-prefs "$tmp/orca-settings" --debug-file "$out/orca-debug.log" \
+        </dev/null >"$out/orca.log" 2>&1 &
+    orca_pid=$!
+    if poll 20 orca_listens; then
+        sleep 1 # Orca presents the window first
+        x xdotool key alt+l
+        one_run() { [ "$(boxes | grep -c $'seconds\t')" -eq 1 ]; }
+        poll 10 one_run
+        boxes >"$tmp/orca-boxes.txt"
+        sleep 2
+        x xdotool key Tab
+        sleep 2
+    fi
+    kill "$orca_pid" 2>/dev/null
+    poll 10 eval '! kill -0 "$orca_pid" 2>/dev/null'
+    kill -9 "$orca_pid" 2>/dev/null
+    wait "$orca_pid" 2>/dev/null
+    orca_pid=
+    spoken=$(sed -n "s/^.* - SPEECH OUTPUT: '\\(.*\\)'{.*$/\\1/p" "$out/orca-debug.log" 2>/dev/null)
+    figure=$(awk -F'\t' '$1 == "Long Integer, run 1, Elapsed" { print $2 }' "$tmp/orca-boxes.txt" 2>/dev/null)
+    start=$(awk -F'\t' '$1 == "Long Integer, run 1, Start" { print $2 }' "$tmp/orca-boxes.txt" 2>/dev/null)
+    heard=$(echo "$spoken" | tr '\n' '|')
+    expected="End push button.|Long Integer, run 1: $figure.|"
+    check "$([ -n "$figure" ] && [[ "$heard" == *"$expected"* ]]; echo $?)" "${orca_checks[0]}: \"$(echo "${expected%|}" | tr "|" " ")\"" \
+        "Orca said: ${heard:-nothing; see $out/orca.log}"
+    expected="Long Integer, run 1, Start read only text.|$start selected.|"
+    check "$([ -n "$start" ] && [[ "$heard" == *"$expected"* ]]; echo $?)" "${orca_checks[1]}: \"$(echo "${expected%|}" | tr "|" " ")\"" \
+        "Orca said: ${heard:-nothing; see $out/orca.log}"
+else
+    for what in "${orca_checks[@]}"; do not_ok "$what" "$start_error"; done
 fi
 stop_app
 
