@@ -2,7 +2,8 @@
 # Drives the real tembrel binary in an X server of its own, with openbox managing the
 # window, through the keyboard, the mouse and the window manager, and checks what a user
 # sees and what a screen reader reads over AT-SPI (a session bus and an accessibility bus
-# of its own; boxes.py reads them).
+# of its own; boxes.py reads them, reader.py asks and requests what a client may), and,
+# where Orca is installed, what Orca says.
 #
 #   run-e2e.sh TEMBREL_BINARY OUTPUT_DIR
 #
