@@ -263,7 +263,11 @@ accessible_checks=("no result box is editable or offers EditableText, only Text;
     "Tab into a result box: the selection a screen reader reads is the box's whole text"
     "typing into a result box changes nothing; Ctrl+C copies its text")
 if start_app accessible; then
+    # One run after the other: a second Alt+L sent at once would run inside the first, and
+    # the first would end last.
     x xdotool key alt+l
+    first_done() { [ "$(boxes | grep -c $'seconds\t')" -eq 1 ]; }
+    poll 10 first_done
     x xdotool key alt+l
     long_done() { [ "$(boxes | grep -c $'seconds\t')" -eq 2 ]; }
     if poll 10 long_done; then
@@ -365,7 +369,8 @@ elif start_app orca; then
         sleep 2
     fi
     kill "$orca_pid" 2>/dev/null
-    poll 10 eval '! kill -0 "$orca_pid" 2>/dev/null'
+    orca_ended() { ! kill -0 "$orca_pid" 2>/dev/null; }
+    poll 10 orca_ended
     kill -9 "$orca_pid" 2>/dev/null
     wait "$orca_pid" 2>/dev/null
     orca_pid=
