@@ -10,6 +10,8 @@ namespace {
 // caret) and no EditableText, so that no client can change a result.
 class ResultBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
+    // EditableText is Qt's one role for a text box (AT-SPI's "text"); what a client may do
+    // with it follows from the states and the interfaces below.
     explicit ResultBoxAccessible(QLineEdit* box)
         : QAccessibleWidget(box, QAccessible::EditableText)
     {
