@@ -713,9 +713,9 @@ private slots:
         box->selectAll(); // as Tab does when it enters the box
         QCOMPARE(text->selectionCount(), 1);
         text->selection(0, &start, &end);
-        QCOMPARE(QPair(start, end), QPair(0, 12));
+        QCOMPARE(std::pair(start, end), std::pair(0, 12));
         text->attributes(5, &start, &end); // one run: a screen reader reads the text whole
-        QCOMPARE(QPair(start, end), QPair(0, 12));
+        QCOMPARE(std::pair(start, end), std::pair(0, 12));
         text->setSelection(0, 1, 4);
         QCOMPARE(box->selectedText(), QString("250"));
         text->setCursorPosition(5);
