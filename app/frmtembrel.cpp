@@ -1,6 +1,7 @@
 #include "frmtembrel.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 
 #include <optional>
 
+#include "boxaccessible.h"
 #include "checked.h"
 #include "clocktext.h"
 #include "failure.h"
@@ -58,9 +60,15 @@ constexpr Workload TestWorkloads[TestCount] = {RunLongWorkload, RunShortWorkload
 constexpr const char* TestNames[TestCount] = {"Long Integer", "Short Integer", "Variants"};
 constexpr const char* RoleNames[RoleCount] = {"Start", "Stop", "Elapsed"};
 
-QString BoxAccessibleName(TestKind test, BoxRole role, int column)
+// The tests' bands, from the top of the window down.
+constexpr TestKind Bands[TestCount] = {TestKind::Var, TestKind::Int, TestKind::Lng};
+
+// The name a screen reader says for a box, shown to everyone else as its tooltip.
+void NameBox(QLineEdit* box, TestKind test, BoxRole role, int column)
 {
-    return QString("%1, run %2, %3").arg(TestNames[int(test)]).arg(column + 1).arg(RoleNames[int(role)]);
+    const QString name = QString("%1, run %2, %3").arg(TestNames[int(test)]).arg(column + 1).arg(RoleNames[int(role)]);
+    box->setAccessibleName(name);
+    box->setToolTip(name);
 }
 
 // The texts that a box usually holds: its caption, the progress texts, the times of day
@@ -108,6 +116,7 @@ frmTembrel::frmTembrel(QWidget* parent)
     if (boxStyle)
         boxStyle->setParent(this);
 
+    InstallResultBoxAccessibility(); // before the first box: a screen reader may ask at once
     const QStringList boxTexts = TextsOfABox();
     std::optional<QFont> boxFont, buttonFont;
     QWidget* previous = nullptr;
@@ -115,6 +124,7 @@ frmTembrel::frmTembrel(QWidget* parent)
         QWidget* control;
         if (row.kind == ControlKind::Button) {
             auto* button = new QPushButton(QString::fromUtf8(row.caption), this);
+            button->setAutoDefault(false); // Enter presses the default button, wherever the focus is
             PlaceTwips(button, row.left, row.top, row.width, row.height);
             if (buttonFont) { // the buttons are all of one size too, and share one font
                 button->setFont(*buttonFont);
@@ -152,7 +162,7 @@ frmTembrel::frmTembrel(QWidget* parent)
     for (const TestRow& test : Tests)
         for (int role = 0; role < RoleCount; ++role) {
             StartFamily(boxes[static_cast<int>(test.test)][role], findChild<QLineEdit*>(test.boxFamily[role]));
-            Box(test.test, BoxRole(role), 0)->setAccessibleName(BoxAccessibleName(test.test, BoxRole(role), 0));
+            NameBox(Box(test.test, BoxRole(role), 0), test.test, BoxRole(role), 0);
         }
 
     cmdRunALL3->setDefault(true);
@@ -168,8 +178,13 @@ frmTembrel::frmTembrel(QWidget* parent)
         ::SetBoxText(Box(test, role, column), QString::fromUtf8(text.data(), qsizetype(text.size())));
     };
     runs.ShowBox = [this](TestKind test, BoxRole role, std::int16_t column) { ::ShowBox(Box(test, role, column)); };
-    runs.FocusEnd = [this] {
+    runs.FocusEnd = [this](TestKind test, std::int16_t column) {
         BringBoxesUpToDate(); // the run's last texts are on the screen before the focus moves
+        // A screen reader says what the focus lands on: "&End", then the run's figure.
+        cmdStop->setAccessibleDescription(QString("%1, run %2: %3")
+                                              .arg(TestNames[int(test)])
+                                              .arg(column + 1)
+                                              .arg(Box(test, BoxRole::Elapse, column)->text()));
         cmdStop->setFocus();
     };
     runs.Pump = PumpWindowEvents;
@@ -192,7 +207,7 @@ void frmTembrel::PrepareColumn(TestKind test, std::int16_t column)
     const float offset = static_cast<float>(MultiplyChecked(column, ColumnPitch));
     for (int role = 0; role < RoleCount; ++role) {
         QLineEdit* box = AddFamilyElement(families[role], column);
-        box->setAccessibleName(BoxAccessibleName(test, BoxRole(role), column));
+        NameBox(box, test, BoxRole(role), column);
         SetLeftTwips(box, LeftTwips(box) + offset);
     }
     const float nextColumnLeft = LeftTwips(Box(test, BoxRole::Start, column)) + static_cast<float>(ColumnPitch);
@@ -210,6 +225,27 @@ QLineEdit* frmTembrel::Box(TestKind test, BoxRole role, std::int16_t column) con
     if (!box)
         ReportFailure("a result box of that column does not exist");
     return box;
+}
+
+QString frmTembrel::ResultsText() const
+{
+    QString text = "Test\tRun";
+    for (const char* role : RoleNames)
+        text += '\t' + QString(role);
+    text += '\n';
+    for (TestKind test : Bands)
+        for (std::int16_t column = 0; column < FamilySize; ++column) {
+            const QLineEdit* start = boxes[int(test)][int(BoxRole::Start)].elements[column];
+            if (!start || start->isHidden())
+                continue;
+            text += QString("%1\t%2").arg(TestNames[int(test)]).arg(column + 1);
+            for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse}) {
+                QLineEdit* box = Box(test, role, column);
+                text += '\t' + (box->isHidden() ? QString() : box->text());
+            }
+            text += '\n';
+        }
+    return text;
 }
 
 void frmTembrel::ClickTest(TestKind test)
@@ -257,6 +293,11 @@ bool frmTembrel::eventFilter(QObject* watched, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(watched);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && widget && widget->window() == this) {
             cmdStop->click();
+            return true;
+        }
+        // Ctrl+C on a button copies every result; in a box, the box copies its selection.
+        if (key->matches(QKeySequence::Copy) && qobject_cast<QPushButton*>(watched) && widget->window() == this) {
+            QApplication::clipboard()->setText(ResultsText());
             return true;
         }
     } else if (event->type() == QEvent::Shortcut) {

@@ -45,6 +45,9 @@ protected:
 private:
     void ClickTest(TestKind test);
     QLineEdit* Box(TestKind test, BoxRole role, std::int16_t column) const;
+    // The results shown, tab-separated: a header line, then one line per run shown, band
+    // by band from the top and run by run; a box not shown yet gives an empty field.
+    QString ResultsText() const;
 
     QPushButton* cmdRunALL3 = nullptr;
     QPushButton* cmdLong = nullptr;

@@ -29,7 +29,7 @@ void RunTest(RunWindow& window, TestKind test, Workload workload)
              window.Pump);
     window.ShowBox(test, BoxRole::Stop, column);
     ShowStopAndElapsed(window, test, column, mark);
-    window.FocusEnd();
+    window.FocusEnd(test, column);
 }
 
 void ShowStopAndElapsed(RunWindow& window, TestKind test, std::int16_t column, std::int32_t mark)

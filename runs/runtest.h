@@ -16,7 +16,8 @@ inline constexpr int RoleCount = 3;
 
 // What a run needs of the window: its run counters (runs of each test begun, 0 to 6) and
 // the operations on its result columns. The window fills in the operations for its own
-// boxes; a run only ever prepares, writes and shows the boxes of its own column.
+// boxes; a run only ever prepares, writes and shows the boxes of its own column, and
+// ends by moving the focus to "&End", naming its own test and column.
 struct RunWindow {
     std::int16_t LngRuns = 0;
     std::int16_t IntRuns = 0;
@@ -24,7 +25,7 @@ struct RunWindow {
     std::function<void(TestKind test, std::int16_t column)> PrepareColumn;
     std::function<void(TestKind test, BoxRole role, std::int16_t column, const std::string& text)> SetBoxText;
     std::function<void(TestKind test, BoxRole role, std::int16_t column)> ShowBox;
-    std::function<void()> FocusEnd;
+    std::function<void(TestKind test, std::int16_t column)> FocusEnd;
     PumpEvents Pump;
 };
 

@@ -43,7 +43,7 @@ RunWindow RecordingWindow()
     window.ShowBox = [](TestKind, BoxRole role, std::int16_t column) {
         runLog << QString("show %1 %2").arg(RoleName(role)).arg(column);
     };
-    window.FocusEnd = [] { runLog << "focus End"; };
+    window.FocusEnd = [](TestKind, std::int16_t column) { runLog << QString("focus End %1").arg(column); };
     window.Pump = [] { runLog << "pump"; };
     return window;
 }
@@ -78,12 +78,12 @@ private slots:
         const QStringList column0{
             "count 0", "text Start 0 (time)", "show Start 0", "show Elapse 0", "workload", "pump",
             "text Elapse 0 10", "show Stop 0", "text Stop 0 (time)", "count 1234", "text Elapse 0 1.234 seconds",
-            "focus End"};
+            "focus End 0"};
         QTest::newRow("first run: column 0, nothing prepared") << TestKind::Int << 0 << column0;
         const QStringList column3{
             "prepare 3", "count 5000", "text Start 3 (time)", "show Start 3", "show Elapse 3", "workload", "pump",
             "text Elapse 3 10", "show Stop 3", "text Stop 3 (time)", "count 6234", "text Elapse 3 1.234 seconds",
-            "focus End"};
+            "focus End 3"};
         QTest::newRow("fourth run: column 3 prepared before the mark") << TestKind::Var << 3 << column3;
         QTest::newRow("seventh run: refused, nothing happens") << TestKind::Lng << 6 << QStringList{};
     }

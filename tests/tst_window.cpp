@@ -458,6 +458,7 @@ private slots:
         });
         QCOMPARE(BoxOf(window, "txtLngElapse", 1)->text(), QString("1.000 seconds"));
         QCOMPARE(BoxOf(window, "txtLngElapse", 0)->text(), QString("1.110 seconds"));
+        QCOMPARE(Button(window, "cmdStop")->accessibleDescription(), QString("Long Integer, run 1: 1.110 seconds"));
     }
 
     // The outer width decides alone: a window whose outer width is set to 7605 + F
@@ -641,7 +642,8 @@ private slots:
         }
     }
 
-    // What a screen reader says of a box: its test, its run and its role.
+    // What a screen reader says of a box: its test, its run and its role; a sighted user
+    // reads the same in its tooltip, and the reader does not say it twice.
     void shouldNameEveryBoxForAScreenReader_data()
     {
         QTest::addColumn<QString>("family");
@@ -668,10 +670,203 @@ private slots:
         QAccessibleInterface* box = QAccessible::queryAccessibleInterface(BoxOf(window, qPrintable(family), index));
         QVERIFY(box);
         QCOMPARE(box->text(QAccessible::Name), name);
+        QCOMPARE(BoxOf(window, qPrintable(family), index)->toolTip(), name);
+        QCOMPARE(box->text(QAccessible::Description), QString());
         QSet<QString> names;
         for (QLineEdit* each : window.findChildren<QLineEdit*>())
             names << QAccessible::queryAccessibleInterface(each)->text(QAccessible::Name);
         QCOMPARE(names.size(), 54);
+    }
+
+    // To assistive technologies a result box, of column 0 or added later, is text to read,
+    // select and copy, never to write: read-only, not editable, and no EditableText.
+    void shouldOfferResultsForReadingOnly_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("column 0, laid out with the window") << 0;
+        QTest::newRow("column 1, added by a run") << 1;
+    }
+
+    void shouldOfferResultsForReadingOnly()
+    {
+        QFETCH(int, column);
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        if (column > 0)
+            window.PrepareColumn(TestKind::Var, std::int16_t(column));
+        window.runs.ShowBox(TestKind::Var, BoxRole::Elapse, std::int16_t(column));
+        window.runs.SetBoxText(TestKind::Var, BoxRole::Elapse, std::int16_t(column), ".250 seconds");
+        QLineEdit* box = BoxOf(window, "txtVarElapse", column);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(reader);
+        QVERIFY(reader->state().readOnly);
+        QVERIFY(!reader->state().editable);
+        QVERIFY(!reader->editableTextInterface());
+        QAccessibleTextInterface* text = reader->textInterface();
+        QVERIFY(text);
+        reader->setText(QAccessible::Value, "HACKED");
+        QCOMPARE(box->text(), QString(".250 seconds"));
+        QCOMPARE(reader->text(QAccessible::Value), QString(".250 seconds"));
+        QCOMPARE(text->characterCount(), 12);
+        QCOMPARE(text->text(0, 12), QString(".250 seconds"));
+        int start = -1, end = -1;
+        box->selectAll(); // as Tab does when it enters the box
+        QCOMPARE(text->selectionCount(), 1);
+        text->selection(0, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(0, 12));
+        text->attributes(5, &start, &end); // one run: a screen reader reads the text whole
+        QCOMPARE(std::pair(start, end), std::pair(0, 12));
+        text->setSelection(0, 1, 4);
+        QCOMPARE(box->selectedText(), QString("250"));
+        text->setCursorPosition(5);
+        QCOMPARE(box->cursorPosition(), 5);
+        for (int offset : {0, 5, 11}) {
+            const QRect character = text->characterRect(offset);
+            QVERIFY2(character.width() > 0, qPrintable(QString("offset %1").arg(offset)));
+            QCOMPARE(text->offsetAtPoint(character.center() - QPoint(character.width() / 4, 0)), offset);
+        }
+    }
+
+    // When a run ends and the focus lands on "&End", a screen reader hears the run's figure
+    // with it; a run interrupted by another reports its own.
+    void shouldDescribeTheRunThatEndedOnEnd_data()
+    {
+        QTest::addColumn<TestKind>("test");
+        QTest::addColumn<int>("runsBefore");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("first Long Integer run") << TestKind::Lng << 0 << "Long Integer, run 1: .250 seconds";
+        QTest::newRow("third Variants run") << TestKind::Var << 2 << "Variants, run 3: .250 seconds";
+        QTest::newRow("sixth Short Integer run") << TestKind::Int << 5 << "Short Integer, run 6: .250 seconds";
+    }
+
+    void shouldDescribeTheRunThatEndedOnEnd()
+    {
+        QFETCH(TestKind, test);
+        QFETCH(int, runsBefore);
+        QFETCH(QString, description);
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        for (int run = 0; run < runsBefore; ++run)
+            RunTest(window.runs, test, QuickWorkload);
+        modTime::CountSource = ControlledCount;
+        countNow = 1000;
+        RunTest(window.runs, test, [](const ProgressSink& progress, const PumpEvents& pump) {
+            pump();
+            progress("10");
+            countNow += 250;
+        });
+        QCOMPARE(FocusName(), QString("cmdStop"));
+        QAccessibleInterface* end = QAccessible::queryAccessibleInterface(Button(window, "cmdStop"));
+        QCOMPARE(end->text(QAccessible::Name), QString("End"));
+        QCOMPARE(end->text(QAccessible::Description), description);
+    }
+
+    // Ctrl+C on any button copies every result shown, band by band from the top and run by
+    // run, tab-separated; a run still under way has no Stop yet. In a box it copies the
+    // box's selection.
+    void shouldCopyTheResults_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("withResults");
+        QTest::addColumn<QString>("copied");
+        const QString all = "Test\tRun\tStart\tStop\tElapsed\n"
+                            "Variants\t1\t09:49:21\t09:49:22\t1.016 seconds\n"
+                            "Short Integer\t1\t09:49:23\t\t20\n"
+                            "Long Integer\t1\t09:49:19\t09:49:19\t.007 seconds\n"
+                            "Long Integer\t2\t09:49:20\t09:49:20\t.004 seconds\n";
+        for (const char* button : {"cmdRunALL3", "cmdLong", "cmdShort", "cmdVariant", "cmdStop"})
+            QTest::newRow(button) << QString(button) << true << all;
+        QTest::newRow("fresh window: the header alone") << "cmdStop" << false << "Test\tRun\tStart\tStop\tElapsed\n";
+        QTest::newRow("in a box: its selection") << "txtLngElapse" << true << ".004 seconds";
+    }
+
+    void shouldCopyTheResults()
+    {
+        QFETCH(QString, focus);
+        QFETCH(bool, withResults);
+        QFETCH(QString, copied);
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        if (withResults) {
+            struct ShownText {
+                TestKind test;
+                std::int16_t column;
+                BoxRole role;
+                const char* text;
+            };
+            const ShownText shown[] = {
+                {TestKind::Lng, 0, BoxRole::Start, "09:49:19"}, {TestKind::Lng, 0, BoxRole::Stop, "09:49:19"},
+                {TestKind::Lng, 0, BoxRole::Elapse, ".007 seconds"}, {TestKind::Lng, 1, BoxRole::Start, "09:49:20"},
+                {TestKind::Lng, 1, BoxRole::Stop, "09:49:20"}, {TestKind::Lng, 1, BoxRole::Elapse, ".004 seconds"},
+                {TestKind::Var, 0, BoxRole::Start, "09:49:21"}, {TestKind::Var, 0, BoxRole::Stop, "09:49:22"},
+                {TestKind::Var, 0, BoxRole::Elapse, "1.016 seconds"}, {TestKind::Int, 0, BoxRole::Start, "09:49:23"},
+                {TestKind::Int, 0, BoxRole::Elapse, "20"},
+            };
+            window.PrepareColumn(TestKind::Lng, 1);
+            window.PrepareColumn(TestKind::Int, 1); // prepared, never shown: no line of its own
+            for (const ShownText& box : shown) {
+                window.runs.SetBoxText(box.test, box.role, box.column, box.text);
+                window.runs.ShowBox(box.test, box.role, box.column);
+            }
+        }
+        QApplication::clipboard()->setText("before");
+        QWidget* control = focus.startsWith("txt") ? static_cast<QWidget*>(BoxOf(window, qPrintable(focus), 1))
+                                                   : Button(window, qPrintable(focus));
+        control->setFocus();
+        if (auto* box = qobject_cast<QLineEdit*>(control))
+            box->selectAll();
+        QTest::keyClick(control, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), copied);
+        QCOMPARE(FocusName(), focus);
+    }
+
+    // After a run the focus is on "&End": Enter and keypad Enter press "&Run ALL 3" from any
+    // button or box, Space presses the button with the focus, Esc presses "&End".
+    void shouldPressTheButtonOfEachKey_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QByteArray>("finished"); // the runs that finished, or the end
+        const QByteArray runAll = "Lng 1 Int 0 Var 0\n", ended = "";
+        const std::pair<const char*, QByteArray> buttons[] = {
+            {"cmdRunALL3", runAll}, {"cmdLong", "Lng 1\n"}, {"cmdShort", "Int 0\n"}, {"cmdVariant", "Var 0\n"}, {"cmdStop", ended}};
+        for (const auto& [button, space] : buttons) {
+            QTest::addRow("Enter on %s", button) << QString(button) << int(Qt::Key_Return) << int(Qt::NoModifier) << runAll;
+            QTest::addRow("keypad Enter on %s", button) << QString(button) << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << runAll;
+            QTest::addRow("Space on %s", button) << QString(button) << int(Qt::Key_Space) << int(Qt::NoModifier) << space;
+            QTest::addRow("Esc on %s", button) << QString(button) << int(Qt::Key_Escape) << int(Qt::NoModifier) << ended;
+        }
+        QTest::newRow("Enter in a box") << "txtLngElapse" << int(Qt::Key_Return) << int(Qt::NoModifier) << runAll;
+        QTest::newRow("Space in a box: nothing") << "txtLngElapse" << int(Qt::Key_Space) << int(Qt::NoModifier) << QByteArray("\n");
+        QTest::newRow("Esc in a box") << "txtLngElapse" << int(Qt::Key_Escape) << int(Qt::NoModifier) << ended;
+    }
+
+    void shouldPressTheButtonOfEachKey()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QByteArray, finished);
+        auto [status, errors] = RunInChild([focus, key, modifiers] {
+            auto* window = new frmTembrel;
+            if (!Shown(*window))
+                std::fprintf(stderr, "window not active\n");
+            QTest::keyClick(window, Qt::Key_L, Qt::AltModifier);
+            if (FocusName() != "cmdStop")
+                std::fprintf(stderr, "the run left the focus on %s\n", qPrintable(FocusName()));
+            FinishLog log;
+            log.Watch(*window);
+            if (focus.startsWith("txt"))
+                BoxOf(*window, qPrintable(focus), 0)->setFocus();
+            else
+                Button(*window, qPrintable(focus))->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            std::fprintf(stderr, "%s\n", qPrintable(log.finished.join(' ')));
+            _exit(3);
+        });
+        QCOMPARE(errors, finished);
+        QCOMPARE(status, finished.isEmpty() ? 0 : 3);
     }
 
     // The window's size is the program's: fixed, so that the window system offers neither

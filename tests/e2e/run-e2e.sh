@@ -2,7 +2,8 @@
 # Drives the real tembrel binary in an X server of its own, with openbox managing the
 # window, through the keyboard, the mouse and the window manager, and checks what a user
 # sees and what a screen reader reads over AT-SPI (a session bus and an accessibility bus
-# of its own; boxes.py reads them).
+# of its own; boxes.py reads them, reader.py asks and requests what a client may), and,
+# where Orca is installed, what Orca says.
 #
 #   run-e2e.sh TEMBREL_BINARY OUTPUT_DIR
 #
@@ -37,6 +38,7 @@ not_ok() { echo "not ok - $1 ($2)"; failed=$((failed + 1)); }
 check() { # check CONDITION-STATUS WHAT DETAILS
     if [ "$1" -eq 0 ]; then ok "$2"; else not_ok "$2" "$3"; fi
 }
+skip() { echo "skip - $1 ($2)"; }
 
 tmp=$(mktemp -d)
 xvfb_pid=
@@ -44,14 +46,15 @@ wm_pid=
 app_pid=
 bus_pid=
 launcher_pid=
+orca_pid=
 disp=
 
 cleanup() {
     local status=$?
-    for pid in $app_pid $launcher_pid $wm_pid $xvfb_pid $bus_pid; do
+    for pid in $orca_pid $app_pid $launcher_pid $wm_pid $xvfb_pid $bus_pid; do
         kill "$pid" 2>/dev/null
     done
-    for pid in $app_pid $launcher_pid $wm_pid $xvfb_pid; do
+    for pid in $orca_pid $app_pid $launcher_pid $wm_pid $xvfb_pid; do
         wait "$pid" 2>/dev/null
     done
     rm -rf "$tmp"
@@ -101,8 +104,11 @@ else
     not_ok "the accessibility bus starts" "org.a11y.Bus not on the session bus after 10 s; see $out/at-spi.log"
 fi
 
-# The program's visible text boxes as a screen reader reads them: NAME<TAB>TEXT<TAB>STATES.
+# The program's visible text boxes as a screen reader reads them:
+# NAME<TAB>TEXT<TAB>STATES<TAB>INTERFACES<TAB>SELECTED.
 boxes() { x /usr/bin/python3 "$here/boxes.py" "$app_pid" 2>>"$out/boxes.log"; }
+# One question or request of an assistive technology: describe BUTTON, write BOX TEXT.
+reader() { x /usr/bin/python3 "$here/reader.py" "$app_pid" "$@" 2>>"$out/boxes.log"; }
 
 # ---- the program
 
@@ -251,8 +257,17 @@ stop_app
 # ---- result boxes over AT-SPI: named, read-only, copyable
 
 what="every result box has a screen reader name of its test, run and role, and is read-only"
+accessible_checks=("no result box is editable or offers EditableText, only Text; a write over AT-SPI changes nothing"
+    "after a run, \"&End\" is described with the run's figure"
+    "Ctrl+C on a button copies every result: a header line and one line per run"
+    "Tab into a result box: the selection a screen reader reads is the box's whole text"
+    "typing into a result box changes nothing; Ctrl+C copies its text")
 if start_app accessible; then
+    # One run after the other: a second Alt+L sent at once would run inside the first, and
+    # the first would end last.
     x xdotool key alt+l
+    first_done() { [ "$(boxes | grep -c $'seconds\t')" -eq 1 ]; }
+    poll 10 first_done
     x xdotool key alt+l
     long_done() { [ "$(boxes | grep -c $'seconds\t')" -eq 2 ]; }
     if poll 10 long_done; then
@@ -262,6 +277,45 @@ if start_app accessible; then
         writable=$(awk -F'\t' '$3 !~ /(^|,)read-only(,|$)/ || $3 !~ /(^|,)focusable(,|$)/' "$tmp/boxes.txt")
         check "$([ "$names" = "$expected" ] && [ -z "$writable" ]; echo $?)" "$what" \
             "names: $names; boxes not read-only or not focusable: ${writable:-none}"
+
+        # No client can write a result: no box is editable or offers EditableText, and a
+        # write asked for over AT-SPI all the same leaves the figure as it was.
+        what="no result box is editable or offers EditableText, only Text; a write over AT-SPI changes nothing"
+        offers=$(awk -F'\t' '$3 ~ /(^|,)editable(,|$)/ || $4 ~ /(^|,)EditableText(,|$)/ || $4 !~ /(^|,)Text(,|$)/ { print $1 ": " $3 "; " $4 }' "$tmp/boxes.txt")
+        figure=$(awk -F'\t' '$1 == "Long Integer, run 2, Elapsed" { print $2 }' "$tmp/boxes.txt")
+        answer=$(reader write "Long Integer, run 2, Elapsed" "HACKED")
+        after=$(boxes | awk -F'\t' '$1 == "Long Integer, run 2, Elapsed" { print $2 }')
+        check "$([ -z "$offers" ] && [ -n "$figure" ] && [ "$after" = "$figure" ]; echo $?)" "$what" \
+            "offered: ${offers:-as expected}; \"$figure\" before the write, \"$after\" after it (the call answered ${answer:-nothing})"
+
+        # The run's figure is heard with "&End", where the focus went.
+        what="after a run, \"&End\" is described with the run's figure: \"Long Integer, run 2: $figure\""
+        described=$(reader describe End)
+        check "$([ "$described" = "Long Integer, run 2: $figure" ]; echo $?)" "$what" "described as \"$described\""
+
+        # Ctrl+C on "&End" copies every result shown, as tab-separated lines.
+        what="Ctrl+C on a button copies every result: a header line and one line per run"
+        x xdotool key ctrl+c
+        sleep 0.3
+        copied=$(x timeout 5 xclip -o -selection clipboard 2>/dev/null)
+        table=$'Test\tRun\tStart\tStop\tElapsed'
+        for run in 1 2; do
+            table+=$'\n'"Long Integer"$'\t'"$run"
+            for role in Start Stop Elapsed; do
+                table+=$'\t'$(awk -F'\t' -v n="Long Integer, run $run, $role" '$1 == n { print $2 }' "$tmp/boxes.txt")
+            done
+        done
+        check "$([ "$copied" = "$table" ]; echo $?)" "$what" "copied \"$copied\"; expected \"$table\""
+
+        # Tab from "&End" enters the first box and selects its text, which a screen reader
+        # reads whole: the selection, and the text it speaks with it.
+        what="Tab into a result box: the selection a screen reader reads is the box's whole text"
+        x xdotool key Tab
+        sleep 0.3
+        focused=$(boxes | awk -F'\t' '$3 ~ /(^|,)focused(,|$)/ { print $1 "|" $2 "|" $5 "|" $6 }')
+        IFS='|' read -r fname ftext fselected fspoken <<<"$focused"
+        check "$([ -n "$ftext" ] && [ "$fselected" = "$ftext" ] && [ "$fspoken" = "$ftext" ]; echo $?)" "$what" \
+            "focused box \"$fname\" shows \"$ftext\"; its selection reads \"$fselected\", its text is spoken \"$fspoken\""
 
         # Typing into the second run's Elapsed box changes nothing; Ctrl+C copies its text.
         what="typing into a result box changes nothing; Ctrl+C copies its text"
@@ -276,15 +330,67 @@ if start_app accessible; then
             "before \"$before\", after typing \"$after\", copied \"$copied\""
     else
         not_ok "$what" "the two Long Integer runs were not read over AT-SPI within 10 s; see $out/boxes.log"
-        not_ok "typing into a result box changes nothing; Ctrl+C copies its text" "no runs read"
+        for what in "${accessible_checks[@]}"; do not_ok "$what" "no runs read"; done
     fi
 else
     not_ok "$what" "$start_error"
-    not_ok "typing into a result box changes nothing; Ctrl+C copies its text" "$start_error"
+    for what in "${accessible_checks[@]}"; do not_ok "$what" "$start_error"; done
 fi
 stop_app
 
-# ---- Enter runs all three tests; Enter again presses "&End"
+# ---- what Orca, the screen reader, says
+
+# Orca runs with speech off: its debug log still records every utterance ("SPEECH OUTPUT:
+# '...'"). It writes that log through a buffer, complete once Orca has ended, so each step
+# gives it a moment to speak rather than watching the log.
+orca_checks=("Orca says the run's figure with \"&End\" when a run ends"
+    "Orca reads the box that Tab enters, and its selection, whole")
+a11y_address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' ')
+# Orca listens to focus changes, and to windows last of all.
+orca_listens() {
+    dbus-send --bus="$a11y_address" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/registry \
+        org.a11y.atspi.Registry.GetRegisteredEvents 2>/dev/null | grep -q '"Window:Destroy'
+}
+if ! command -v orca >/dev/null; then
+    for what in "${orca_checks[@]}"; do skip "$what" "orca is not installed"; done
+elif start_app orca; then
+    mkdir -p "$tmp/orca-settings"
+    DISPLAY=":$disp" orca --replace --disable speech --user-prefs "$tmp/orca-settings" --debug-file "$out/orca-debug.log" \
+        </dev/null >"$out/orca.log" 2>&1 &
+    orca_pid=$!
+    if poll 20 orca_listens; then
+        sleep 1 # Orca presents the window first
+        x xdotool key alt+l
+        one_run() { [ "$(boxes | grep -c $'seconds\t')" -eq 1 ]; }
+        poll 10 one_run
+        boxes >"$tmp/orca-boxes.txt"
+        sleep 2
+        x xdotool key Tab
+        sleep 2
+    fi
+    kill "$orca_pid" 2>/dev/null
+    orca_ended() { ! kill -0 "$orca_pid" 2>/dev/null; }
+    poll 10 orca_ended
+    kill -9 "$orca_pid" 2>/dev/null
+    wait "$orca_pid" 2>/dev/null
+    orca_pid=
+    spoken=$(sed -n "s/^.* - SPEECH OUTPUT: '\\(.*\\)'{.*$/\\1/p" "$out/orca-debug.log" 2>/dev/null)
+    figure=$(awk -F'\t' '$1 == "Long Integer, run 1, Elapsed" { print $2 }' "$tmp/orca-boxes.txt" 2>/dev/null)
+    start=$(awk -F'\t' '$1 == "Long Integer, run 1, Start" { print $2 }' "$tmp/orca-boxes.txt" 2>/dev/null)
+    heard=$(echo "$spoken" | tr '\n' '|')
+    expected="End push button.|Long Integer, run 1: $figure.|"
+    check "$([ -n "$figure" ] && [[ "$heard" == *"$expected"* ]]; echo $?)" "${orca_checks[0]}: \"$(echo "${expected%|}" | tr "|" " ")\"" \
+        "Orca said: ${heard:-nothing; see $out/orca.log}"
+    expected="Long Integer, run 1, Start read only text.|$start selected.|"
+    check "$([ -n "$start" ] && [[ "$heard" == *"$expected"* ]]; echo $?)" "${orca_checks[1]}: \"$(echo "${expected%|}" | tr "|" " ")\"" \
+        "Orca said: ${heard:-nothing; see $out/orca.log}"
+else
+    for what in "${orca_checks[@]}"; do not_ok "$what" "$start_error"; done
+fi
+stop_app
+
+# ---- Enter runs all three tests; Enter and keypad Enter again, with the focus on "&End",
+# run them again; Esc ends the program
 
 if start_app run-all; then
     shot "$tmp/before.png"
@@ -314,18 +420,40 @@ if start_app run-all; then
             "$detail; screen in $out/tembrel-after-run-all-screen.png"
     fi
 
+    column=1
+    for key in Return KP_Enter; do
+        what="$key after the runs, with the focus on \"&End\", presses \"&Run ALL 3\": column $((column + 1)) shown"
+        if alive; then
+            x xdotool key "$key"
+            if poll 10 column_shown "$column" "$bg" && alive; then
+                ok "$what"
+            elif alive; then
+                not_ok "$what" "$(boxes_shown "$tmp/column.png" "$column" "$bg") of 9 boxes drawn after 10 s"
+            else
+                wait_exit 0
+                not_ok "$what" "the program ended with status $exit_status"
+            fi
+        else
+            not_ok "$what" "the program had already ended"
+        fi
+        column=$((column + 1))
+    done
+
     if alive; then
-        x xdotool key Return
+        x xdotool key Escape
         wait_exit 10
-        check "$([ "$exit_status" = 0 ]; echo $?)" "Enter after the runs presses \"&End\": the program exits with status 0" \
+        check "$([ "$exit_status" = 0 ]; echo $?)" "Esc after the runs presses \"&End\": the program exits with status 0" \
             "exit status: $exit_status"
     else
-        not_ok "Enter after the runs presses \"&End\": the program exits with status 0" "the program had already ended"
+        not_ok "Esc after the runs presses \"&End\": the program exits with status 0" "the program had already ended"
     fi
 else
     not_ok "before any run, no result boxes are shown" "$start_error"
     not_ok "Enter runs all three tests: start, stop and elapsed boxes shown in each band, window stays" "$start_error"
-    not_ok "Enter after the runs presses \"&End\": the program exits with status 0" "$start_error"
+    for key in Return KP_Enter; do
+        not_ok "$key after the runs, with the focus on \"&End\", presses \"&Run ALL 3\"" "$start_error"
+    done
+    not_ok "Esc after the runs presses \"&End\": the program exits with status 0" "$start_error"
 fi
 stop_app
 
