@@ -1,5 +1,5 @@
 # The language, build type, output folder and warnings of every build of the program's
-# code: the main one and the core's own for the Windows cross builds.
+# code, on Linux and cross-built for Windows.
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)

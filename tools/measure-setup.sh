@@ -11,17 +11,19 @@
 # size is the sum of the added packages' Installed-Size, as apt's "additional disk space"
 # reports it. Neither counts apt's package lists or the build folders.
 set -uo pipefail
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 command=${1:?usage: measure-setup.sh tools/COMMAND.sh}
 cd "$(dirname "$0")/.." || exit
 installed() { dpkg-query -W -f='${Status}\t${Package}:${Architecture}\t${Installed-Size}\n' | grep '^install ok installed' | cut -f2,3 | sort; }
 apt-get clean
-installed >/tmp/measure-before
+installed >"$work/before"
 start=$SECONDS
 bash "$command"
 status=$?
 seconds=$((SECONDS - start))
-installed >/tmp/measure-after
-added=$(comm -13 /tmp/measure-before /tmp/measure-after)
+installed >"$work/after"
+added=$(comm -13 "$work/before" "$work/after")
 packages=$(printf '%s\n' "$added" | grep -c .)
 disk_kb=$(printf '%s\n' "$added" | awk -F'\t' '{ s += $2 } END { print s + 0 }')
 download_bytes=$(find /var/cache/apt/archives -name '*.deb' -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')

@@ -45,12 +45,15 @@ options=(
 )
 digest=$(printf '%s\n' "$version" "$target" "${options[@]}" | sha256sum | cut -c1-12)
 prefix=$cache/qt6-$version-$target-$digest
+# One build at a time for a target: a second run waits, then takes the first one's.
+mkdir -p "$cache"
+exec 9>"$cache/qt6-$target.lock"
+flock 9
 if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
     echo "$prefix"
     exit 0
 fi
 
-mkdir -p "$cache"
 work=$(mktemp -d "$cache/.qt6-$target-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 log=$work/build.log

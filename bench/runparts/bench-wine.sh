@@ -6,7 +6,7 @@
 #
 #   bench/runparts/bench-wine.sh [--rounds N] BUILD_DIR [BUILD_DIR...]
 #
-# Each BUILD_DIR is a win64 build made by tools/windows.sh: its tembrel-1.0-win64.zip and
+# Each BUILD_DIR is a win64 build made by tools/windows.sh: its tembrel-VERSION-win64.zip and
 # bin/tembrel-run-parts.exe.
 set -euo pipefail
 rounds=6
@@ -37,11 +37,12 @@ make_wine_prefix >"$tmp/wineboot.log" 2>&1 || { cat "$tmp/wineboot.log" >&2; exi
 builds=()
 for build in "$@"; do
     folder=$tmp/build${#builds[@]}
-    zip=$(cd "$build" && pwd)/tembrel-1.0-win64.zip
+    zips=("$(cd "$build" && pwd)"/tembrel-*-win64.zip)
+    top=$(basename "${zips[0]}" .zip)
     mkdir "$folder"
-    (cd "$folder" && cmake -E tar xf "$zip")
-    cp "$build/bin/tembrel-run-parts.exe" "$folder"/tembrel-1.0-win64/
-    builds+=("$folder/tembrel-1.0-win64")
+    (cd "$folder" && cmake -E tar xf "${zips[0]}")
+    cp "$build/bin/tembrel-run-parts.exe" "$folder/$top/"
+    builds+=("$folder/$top")
 done
 
 for ((round = 1; round <= rounds; round++)); do

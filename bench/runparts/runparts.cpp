@@ -105,7 +105,7 @@ int main(int argc, char** argv)
         (void)waiting;
     };
 
-    // A box of the window's own kind for the progress texts, below the result columns.
+    // A text box on the window, over its top-left corner, for the progress texts.
     auto* textBox = new QLineEdit(&window);
     textBox->setReadOnly(true);
     textBox->setGeometry(0, 0, 90, 20);

@@ -1,5 +1,5 @@
-# Sourced by the end-to-end test and the window benchmark: an X server of their own with
-# openbox managing it, ready for a window to be mapped.
+# Sourced by the end-to-end tests (Linux and Wine) and the window benchmarks (X11 and
+# Wine): an X server of their own with openbox managing it, ready for a window to be mapped.
 #
 #   x COMMAND...                    runs COMMAND on that display, :$disp
 #   poll SECONDS COMMAND...         tries COMMAND every $poll_interval s (0.1 unless the

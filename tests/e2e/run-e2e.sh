@@ -353,9 +353,12 @@ orca_listens() {
 }
 if ! command -v orca >/dev/null; then
     for what in "${orca_checks[@]}"; do skip "$what" "orca is not installed"; done
+elif pgrep -u "$(id -u)" -x orca >/dev/null; then
+    # One Orca a user: a second would end at once, and --replace would end the user's own.
+    for what in "${orca_checks[@]}"; do skip "$what" "another Orca runs for this user"; done
 elif start_app orca; then
     mkdir -p "$tmp/orca-settings"
-    DISPLAY=":$disp" orca --replace --disable speech --user-prefs "$tmp/orca-settings" --debug-file "$out/orca-debug.log" \
+    DISPLAY=":$disp" orca --disable speech --user-prefs "$tmp/orca-settings" --debug-file "$out/orca-debug.log" \
         </dev/null >"$out/orca.log" 2>&1 &
     orca_pid=$!
     if poll 20 orca_listens; then

@@ -19,6 +19,7 @@
 #include "modtime.h"
 #include "systemtime.h"
 #include "variant.h"
+#include "windowmessages.h"
 #include "workload.h"
 
 // On 32-bit x86 the timer removes its own arguments from the stack (__stdcall): a call
@@ -234,6 +235,25 @@ static ChildResult RunSelf(const std::string& argument)
     CloseHandle(child.hProcess);
     CloseHandle(child.hThread);
     return result;
+}
+
+// The pump's question: a message waiting in this thread's queue, seen or not, is a yes;
+// an empty queue is a no, so that a pass with nothing to handle skips the event loop.
+TEST_CASE("the window system is asked whether this thread's queue holds a message")
+{
+    MSG message;
+    auto drain = [&] {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    };
+    drain(); // the first question also makes the thread's queue
+    CHECK_FALSE(WindowMessagesMayWait());
+    REQUIRE(PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0));
+    CHECK(WindowMessagesMayWait());
+    REQUIRE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+    CHECK(WindowMessagesMayWait());
+    drain();
+    CHECK_FALSE(WindowMessagesMayWait());
 }
 
 TEST_CASE("an overflow ends the process with status 1 and \"Overflow\" on standard error")

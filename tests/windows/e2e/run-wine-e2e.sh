@@ -55,7 +55,8 @@ disp=
 
 cleanup() {
     local status=$?
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    # A program stopped in the middle of a run would never see its end.
+    [ -n "$app_pid" ] && kill -CONT "$app_pid" 2>/dev/null && kill "$app_pid" 2>/dev/null
     [ -d "$WINEPREFIX" ] && "$wineserver" -k 2>/dev/null
     for pid in $app_pid $wm_pid $xvfb_pid; do
         kill "$pid" 2>/dev/null
