@@ -199,6 +199,14 @@ constexpr HeaderKeyword headerKeywords[] = {
     {"colour", ReadColour},
 };
 
+static const HeaderKeyword* FindKeyword(const std::string& word)
+{
+    for (const HeaderKeyword& keyword : headerKeywords)
+        if (word == keyword.word)
+            return &keyword;
+    return nullptr;
+}
+
 // Everything up to "pixels", which must have given the size, the depth and no more
 // colours than the depth holds.
 static void ReadHeader(std::ifstream& in, const std::string& path, int& line, Picture& picture,
@@ -210,11 +218,7 @@ static void ReadHeader(std::ifstream& in, const std::string& path, int& line, Pi
         if (IsIgnorable(text))
             continue;
         const Words w = SplitWords(text);
-        const HeaderKeyword* keyword = nullptr;
-        for (const HeaderKeyword& k : headerKeywords)
-            if (w[0] == k.word)
-                keyword = &k;
-        if (keyword)
+        if (const HeaderKeyword* keyword = FindKeyword(w[0]))
             keyword->read(picture, meanings, w, Place(path, line));
         else if (w[0] == "pixels" && w.size() == 1)
             pixels = true;
