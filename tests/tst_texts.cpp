@@ -125,6 +125,38 @@ private slots:
         QCOMPARE(QString::fromStdString(DateText({date, {zone.toStdString(), offset, daylightSaving}})), text);
     }
 
+    // Each length of UTF-8 character, at both ends of its range of code points, made from
+    // the locale's own code for it: the zone's name (%Z) goes through as the locale reads it.
+    void shouldDecodeEachLengthOfCharacter_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray utf8("en_IN.UTF-8"), latin1("en_IN.ISO-8859-1"), gb18030("en_IN.GB18030");
+        QTest::newRow("U+007F, the last of 1 byte") << utf8 << QByteArray("\x7F") << QByteArray("09:27:15 PM \x7F");
+        QTest::newRow("U+0080, the first of 2 bytes") << utf8 << QByteArray("\xC2\x80") << QByteArray("09:27:15 PM \xC2\x80");
+        QTest::newRow("U+07FF, the last of 2 bytes") << utf8 << QByteArray("\xDF\xBF") << QByteArray("09:27:15 PM \xDF\xBF");
+        QTest::newRow("U+0800, the first of 3 bytes") << utf8 << QByteArray("\xE0\xA0\x80") << QByteArray("09:27:15 PM \xE0\xA0\x80");
+        QTest::newRow("U+FFFF, the last of 3 bytes") << utf8 << QByteArray("\xEF\xBF\xBF") << QByteArray("09:27:15 PM \xEF\xBF\xBF");
+        QTest::newRow("U+10000, the first of 4 bytes") << utf8 << QByteArray("\xF0\x90\x80\x80") << QByteArray("09:27:15 PM \xF0\x90\x80\x80");
+        QTest::newRow("U+20BB7, a character of plane 2") << utf8 << QByteArray("\xF0\xA0\xAE\xB7") << QByteArray("09:27:15 PM \xF0\xA0\xAE\xB7");
+        QTest::newRow("U+10FFFF, the last of 4 bytes") << utf8 << QByteArray("\xF4\x8F\xBF\xBF") << QByteArray("09:27:15 PM \xF4\x8F\xBF\xBF");
+        QTest::newRow("U+0080 from ISO-8859-1") << latin1 << QByteArray("\x80") << QByteArray("09:27:15 PM \xC2\x80");
+        QTest::newRow("U+00E9 from ISO-8859-1") << latin1 << QByteArray("\xE9") << QByteArray("09:27:15 PM \xC3\xA9");
+        QTest::newRow("U+00FF from ISO-8859-1") << latin1 << QByteArray("\xFF") << QByteArray("09:27:15 PM \xC3\xBF");
+        QTest::newRow("U+10000 from GB18030") << gb18030 << QByteArray("\x90\x30\x81\x30") << QByteArray("09:27:15 PM \xF0\x90\x80\x80");
+        QTest::newRow("U+20BB7 from GB18030") << gb18030 << QByteArray("\x95\x34\xB2\x35") << QByteArray("09:27:15 PM \xF0\xA0\xAE\xB7");
+        QTest::newRow("U+10FFFF from GB18030") << gb18030 << QByteArray("\xE3\x32\x9A\x35") << QByteArray("09:27:15 PM \xF4\x8F\xBF\xBF");
+    }
+
+    void shouldDecodeEachLengthOfCharacter()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QByteArray, text);
+        const double evening = (21 * 3600 + 27 * 60 + 15) / 86400.0;
+        QCOMPARE(QByteArray::fromStdString(DateText({evening, {zone.toStdString(), 19800, false}})), text);
+    }
+
     // The time of day read from the clock carries the zone in force then. POSIX zones that
     // keep daylight saving all year, or never have it, make the test the same on every date.
     void shouldCarryTheZoneInForceNow_data()

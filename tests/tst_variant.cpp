@@ -10,6 +10,15 @@ static Variant Empty()
     return Variant{};
 }
 
+// VT_EMPTY carries nothing, whatever its value area still holds from an earlier value: an
+// operation that read the area as a number would see 3 here.
+static Variant StaleEmpty()
+{
+    Variant value{};
+    value.valueArea = 3;
+    return value;
+}
+
 static Variant WithType(std::uint16_t typeCode)
 {
     Variant value{};
@@ -27,16 +36,23 @@ private slots:
     void shouldMove_data()
     {
         QTest::addColumn<Variant>("destination");
-        QTest::newRow("into an empty value") << Empty();
-        QTest::newRow("over VT_I2 32000") << MakeI2(32000);
+        QTest::addColumn<Variant>("source");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("value");
+        QTest::newRow("VT_I2 into an empty value") << Empty() << MakeI2(-3) << 2 << -3;
+        QTest::newRow("VT_I2 over VT_I2 32000") << MakeI2(32000) << MakeI2(0) << 2 << 0;
+        QTest::newRow("an empty value over VT_I2 32000") << MakeI2(32000) << Empty() << 0 << 0;
     }
 
     void shouldMove()
     {
         QFETCH(Variant, destination);
-        VariantMove(destination, MakeI2(0));
-        QCOMPARE(destination.vt, VT_I2);
-        QCOMPARE(destination.iVal, std::int16_t(0));
+        QFETCH(Variant, source);
+        QFETCH(int, type);
+        QFETCH(int, value);
+        VariantMove(destination, source);
+        QCOMPARE(int(destination.vt), type);
+        QCOMPARE(int(destination.iVal), value);
     }
 
     void shouldComputeOnI2_data()
@@ -49,8 +65,12 @@ private slots:
         QTest::newRow("200 mod 10") << VariantRemainder(pass200, MakeI2(10)) << 0;
         QTest::newRow("7 mod 10") << VariantRemainder(pass7, MakeI2(10)) << 7;
         QTest::newRow("-7 mod 10 truncates towards zero") << VariantRemainder(minus7, MakeI2(10)) << -7;
-        Variant empty{};
-        QTest::newRow("empty reads as 0") << VariantAdd(empty, MakeI2(5)) << 5;
+        // An empty value reads as 0, on either side.
+        Variant empty = StaleEmpty(), pass5 = MakeI2(5);
+        QTest::newRow("empty + 5") << VariantAdd(empty, MakeI2(5)) << 5;
+        QTest::newRow("5 + empty") << VariantAdd(pass5, StaleEmpty()) << 5;
+        QTest::newRow("-32768 + empty") << VariantAdd(MakeI2(-32768), StaleEmpty()) << -32768;
+        QTest::newRow("empty mod 7") << VariantRemainder(empty, MakeI2(7)) << 0;
     }
 
     void shouldComputeOnI2()
@@ -69,6 +89,10 @@ private slots:
         QTest::newRow("0 and 0") << MakeI2(0) << MakeI2(0) << true;
         QTest::newRow("0 and 7") << MakeI2(0) << MakeI2(7) << false;
         QTest::newRow("values differing only above 8 bits") << MakeI2(0x100) << MakeI2(0x200) << false;
+        QTest::newRow("empty and 0") << StaleEmpty() << MakeI2(0) << true;
+        QTest::newRow("0 and empty") << MakeI2(0) << StaleEmpty() << true;
+        QTest::newRow("empty and 3") << StaleEmpty() << MakeI2(3) << false;
+        QTest::newRow("3 and empty") << MakeI2(3) << StaleEmpty() << false;
     }
 
     void shouldCompare()
@@ -86,6 +110,8 @@ private slots:
         QTest::newRow("10") << MakeI2(10) << "10";
         QTest::newRow("200") << MakeI2(200) << "200";
         QTest::newRow("1") << MakeI2(1) << "1";
+        QTest::newRow("-32768") << MakeI2(-32768) << "-32768";
+        QTest::newRow("an empty value has no text") << Empty() << "";
     }
 
     void shouldConvertToText()
@@ -111,6 +137,35 @@ private slots:
         QCOMPARE(passes, 32000);
         QCOMPARE(counter.vt, VT_I2);
         QCOMPARE(counter.iVal, std::int16_t(32001));
+    }
+
+    // An empty start or end reads as 0; the counter is VT_I2 from its first step on.
+    void shouldCountFromOrToAnEmptyValue_data()
+    {
+        QTest::addColumn<Variant>("start");
+        QTest::addColumn<Variant>("end");
+        QTest::addColumn<int>("passes");
+        QTest::addColumn<int>("last");
+        QTest::newRow("from empty to 3") << StaleEmpty() << MakeI2(3) << 4 << 4;
+        QTest::newRow("from -2 to empty") << MakeI2(-2) << StaleEmpty() << 3 << 1;
+        QTest::newRow("from 1 to empty, no pass") << MakeI2(1) << StaleEmpty() << 0 << 1;
+    }
+
+    void shouldCountFromOrToAnEmptyValue()
+    {
+        QFETCH(Variant, start);
+        QFETCH(Variant, end);
+        QFETCH(int, passes);
+        QFETCH(int, last);
+        Variant counter{};
+        VariantLoopState state{};
+        int passed = 0;
+        for (bool more = VariantLoopStart(counter, state, start, end, MakeI2(1)) != 0; more && passed < 100;
+             more = VariantLoopNext(counter, state) != 0)
+            ++passed;
+        QCOMPARE(passed, passes);
+        QCOMPARE(int(counter.iVal), last);
+        QCOMPARE(counter.vt, VT_I2);
     }
 
     void shouldNotStartALoopPastItsEnd()
@@ -147,6 +202,10 @@ private slots:
             Variant dividend = MakeI2(7);
             VariantRemainder(dividend, MakeI2(0));
         }) << QByteArray("tembrel: Division by zero\n");
+        QTest::newRow("remainder by an empty value") << Action([] {
+            Variant dividend = MakeI2(7);
+            VariantRemainder(dividend, StaleEmpty());
+        }) << QByteArray("tembrel: Division by zero\n");
         QTest::newRow("unknown type code in an addition") << Action([] {
             Variant left = WithType(8);
             VariantAdd(left, MakeI2(1));
@@ -165,6 +224,11 @@ private slots:
             Variant counter{};
             VariantLoopState state{};
             VariantLoopStart(counter, state, MakeI2(1), MakeI2(10), MakeI2(0));
+        }) << QByteArray("tembrel: Invalid procedure call or argument: a loop's step must be positive\n");
+        QTest::newRow("loop with an empty step") << Action([] {
+            Variant counter{};
+            VariantLoopState state{};
+            VariantLoopStart(counter, state, MakeI2(1), MakeI2(10), StaleEmpty());
         }) << QByteArray("tembrel: Invalid procedure call or argument: a loop's step must be positive\n");
     }
 
