@@ -16,16 +16,12 @@ SystemTimeFunction BindSystemTime()
 }
 
 #else
-#include <cstring>
 #include <ctime>
 
-static std::uint32_t SYSTEM_TIME_CALL MonotonicSystemTime(void* record, std::uint32_t recordSize)
+// A record that holds the two fields the count reads and writes is enough.
+static std::uint32_t SYSTEM_TIME_CALL MonotonicSystemTime(TimeRequest* request, std::uint32_t recordSize)
 {
-    std::uint32_t format;
-    if (recordSize < 8)
-        return 1;
-    std::memcpy(&format, record, sizeof format);
-    if (format != TimeFormatMilliseconds)
+    if (recordSize < offsetof(TimeRequest, rest) || request->formatCode != TimeFormatMilliseconds)
         return 1;
     timespec now;
     if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
@@ -33,7 +29,7 @@ static std::uint32_t SYSTEM_TIME_CALL MonotonicSystemTime(void* record, std::uin
     // Milliseconds since boot, kept to 32 bits so that the count wraps as the timer's does.
     auto milliseconds = static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u
                                                    + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
-    std::memcpy(static_cast<char*>(record) + 4, &milliseconds, sizeof milliseconds);
+    request->milliseconds = static_cast<std::int32_t>(milliseconds);
     return 0;
 }
 

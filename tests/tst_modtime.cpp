@@ -1,23 +1,7 @@
 #include <QtTest>
 
-#include <cstring>
-
+#include "controlledcount.h"
 #include "modtime.h"
-
-// A count under the test's control, which also keeps what the stopwatch handed it.
-static std::uint32_t countNow = 0;
-static bool countWrites = true;
-static std::uint32_t lastSize = 0;
-static unsigned char lastRecord[24];
-
-static std::uint32_t SYSTEM_TIME_CALL ControlledCount(void* record, std::uint32_t recordSize)
-{
-    lastSize = recordSize;
-    std::memcpy(lastRecord, record, sizeof lastRecord);
-    if (countWrites)
-        std::memcpy(static_cast<char*>(record) + 4, &countNow, sizeof countNow);
-    return 0;
-}
 
 class TestModTime : public QObject {
     Q_OBJECT
@@ -27,16 +11,6 @@ private slots:
     {
         modTime::CountSource = ControlledCount;
         countWrites = true;
-    }
-
-    // Runs first: before any mark the stopwatch counts from 0.
-    void shouldCountFromZeroBeforeAnyMark()
-    {
-        QCOMPARE(modTime::StartMs, 0);
-        countNow = 5000;
-        QCOMPARE(modTime::ElapsedSeconds(), 5.0f);
-        countNow = 0xFFFFFC18u; // -1000 read as signed
-        QCOMPARE(modTime::ElapsedSeconds(), -1.0f);
     }
 
     void shouldGiveSecondsFromMark_data()
@@ -50,6 +24,8 @@ private slots:
         QTest::newRow("across the wrap of the count") << 0xFFFFFF00u << 256u << 0.512f;
         QTest::newRow("across 2^31 - 1 to -2^31") << 0x7FFFFF9Cu << 0x80000064u << 0.2f;
         QTest::newRow("a run of over a minute") << 100u << 75600u << 75.5f;
+        // An unsigned difference would read as 4294966.296 s.
+        QTest::newRow("a reading 1 s before the mark") << 0u << 0xFFFFFC18u << -1.0f;
     }
 
     void shouldGiveSecondsFromMark()
@@ -58,28 +34,27 @@ private slots:
         QFETCH(quint32, reading);
         QFETCH(float, seconds);
         countNow = mark;
-        modTime::MarkStart();
+        std::int32_t taken = modTime::MarkStart();
         countNow = reading;
-        float elapsed = modTime::ElapsedSeconds();
+        float elapsed = modTime::ElapsedSeconds(taken);
         QVERIFY2(elapsed == seconds, qPrintable(QString::number(elapsed, 'g', 9)));
     }
 
     void shouldHandTheCountAZeroedRecordOf24Bytes()
     {
         countNow = 77;
-        modTime::MarkStart();
-        QCOMPARE(lastSize, 24u);
+        QCOMPARE(modTime::MarkStart(), 77);
+        QCOMPARE(lastRequestSize, 24u);
         static const unsigned char expected[24] = {1, 0, 0, 0};
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(lastRecord), 24),
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(&lastRequest), 24),
                  QByteArray(reinterpret_cast<const char*>(expected), 24));
-        QCOMPARE(modTime::StartMs, 77);
     }
 
     void shouldTakeZeroWhenTheCountWritesNothing()
     {
         countWrites = false;
         QCOMPARE(modTime::MarkStart(), 0);
-        QCOMPARE(modTime::ElapsedSeconds(), 0.0f);
+        QCOMPARE(modTime::ElapsedSeconds(1500), -1.5f);
     }
 
     // A run that keeps its own mark gets its own duration, even after a later mark.
@@ -91,7 +66,6 @@ private slots:
         std::int32_t nested = modTime::MarkStart();
         countNow = 2000;
         QCOMPARE(nested, 1500);
-        QCOMPARE(modTime::StartMs, 1500);
         QCOMPARE(modTime::ElapsedSeconds(nested), 0.5f);
         QCOMPARE(modTime::ElapsedSeconds(outer), 1.0f);
     }
@@ -99,10 +73,10 @@ private slots:
     void shouldNeverGoBackwardsOnTheSystemCount()
     {
         modTime::CountSource = nullptr; // the program's own count
-        modTime::MarkStart();
-        float earlier = modTime::ElapsedSeconds();
+        std::int32_t mark = modTime::MarkStart();
+        float earlier = modTime::ElapsedSeconds(mark);
         QTest::qSleep(20);
-        float later = modTime::ElapsedSeconds();
+        float later = modTime::ElapsedSeconds(mark);
         QVERIFY(earlier >= 0.0f);
         QVERIFY(later >= earlier);
         QVERIFY(later > 0.0f);

@@ -1,8 +1,8 @@
 #include <QtTest>
 
 #include <clocale>
-#include <cstring>
 
+#include "controlledcount.h"
 #include "modtime.h"
 #include "runtest.h"
 
@@ -12,15 +12,7 @@ Q_DECLARE_METATYPE(TestKind)
 // operations move on, so that the test sees what falls inside the measured interval.
 namespace {
 
-std::uint32_t countNow = 0;
 QStringList runLog;
-
-std::uint32_t SYSTEM_TIME_CALL ControlledCount(void* record, std::uint32_t)
-{
-    std::memcpy(static_cast<char*>(record) + 4, &countNow, sizeof countNow);
-    runLog << QString("count %1").arg(countNow);
-    return 0;
-}
 
 const char* RoleName(BoxRole role)
 {
@@ -66,6 +58,7 @@ private slots:
     {
         std::setlocale(LC_ALL, "C");
         modTime::CountSource = ControlledCount;
+        onCountRead = [] { runLog << QString("count %1").arg(countNow); };
     }
 
     void init() { runLog.clear(); }

@@ -52,7 +52,7 @@ private slots:
         QFETCH(int, value);
         VariantMove(destination, source);
         QCOMPARE(int(destination.vt), type);
-        QCOMPARE(int(destination.iVal), value);
+        QCOMPARE(int(I2Of(destination)), value);
     }
 
     void shouldComputeOnI2_data()
@@ -78,7 +78,7 @@ private slots:
         QFETCH(Variant, result);
         QFETCH(int, expected);
         QCOMPARE(result.vt, VT_I2);
-        QCOMPARE(int(result.iVal), expected);
+        QCOMPARE(int(I2Of(result)), expected);
     }
 
     void shouldCompare_data()
@@ -128,7 +128,7 @@ private slots:
         Variant start = MakeI2(1), end = MakeI2(32000), step = MakeI2(1);
         QVERIFY(VariantLoopStart(counter, state, start, end, step) != 0);
         QCOMPARE(counter.vt, VT_I2);
-        QCOMPARE(counter.iVal, std::int16_t(1));
+        QCOMPARE(I2Of(counter), std::int16_t(1));
         // The loop keeps its own copies: the temporaries are reused meanwhile.
         start = end = step = MakeI2(5);
         int passes = 1;
@@ -136,7 +136,7 @@ private slots:
             ++passes;
         QCOMPARE(passes, 32000);
         QCOMPARE(counter.vt, VT_I2);
-        QCOMPARE(counter.iVal, std::int16_t(32001));
+        QCOMPARE(I2Of(counter), std::int16_t(32001));
     }
 
     // An empty start or end reads as 0; the counter is VT_I2 from its first step on.
@@ -164,7 +164,7 @@ private slots:
              more = VariantLoopNext(counter, state) != 0)
             ++passed;
         QCOMPARE(passed, passes);
-        QCOMPARE(int(counter.iVal), last);
+        QCOMPARE(int(I2Of(counter)), last);
         QCOMPARE(counter.vt, VT_I2);
     }
 
@@ -173,7 +173,7 @@ private slots:
         Variant counter{};
         VariantLoopState state{};
         QCOMPARE(VariantLoopStart(counter, state, MakeI2(201), MakeI2(200), MakeI2(1)), 0);
-        QCOMPARE(counter.iVal, std::int16_t(201));
+        QCOMPARE(I2Of(counter), std::int16_t(201));
     }
 
     void shouldReleaseToEmpty()

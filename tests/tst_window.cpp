@@ -9,10 +9,10 @@
 #include <QStyle>
 
 #include <clocale>
-#include <cstring>
 
 #include "childprocess.h"
 #include "clocktext.h"
+#include "controlledcount.h"
 #include "failure.h"
 #include "frmtembrel.h"
 #include "modtime.h"
@@ -77,14 +77,6 @@ struct FinishLog {
         };
     }
 };
-
-// A controlled millisecond count for the tests that check elapsed figures.
-std::uint32_t countNow = 0;
-std::uint32_t SYSTEM_TIME_CALL ControlledCount(void* record, std::uint32_t)
-{
-    std::memcpy(static_cast<char*>(record) + 4, &countNow, sizeof countNow);
-    return 0;
-}
 
 void QuickWorkload(const ProgressSink& progress, const PumpEvents& pump)
 {

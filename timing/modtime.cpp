@@ -4,7 +4,6 @@
 
 namespace modTime {
 
-std::int32_t StartMs = 0;
 SystemTimeFunction CountSource = nullptr;
 
 static std::int32_t ReadCount()
@@ -21,8 +20,7 @@ static std::int32_t ReadCount()
 
 std::int32_t MarkStart()
 {
-    StartMs = ReadCount();
-    return StartMs;
+    return ReadCount();
 }
 
 float ElapsedSeconds(std::int32_t mark)

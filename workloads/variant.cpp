@@ -149,7 +149,7 @@ NEVER_SPECIALISED std::int32_t VariantLoopNext(Variant& counter, const VariantLo
     std::int16_t next;
     if (IsI2(counter) && IsI2(state.step) && IsI2(state.end)
         && AddsWithoutOverflow(I2Of(counter), I2Of(state.step), next)) [[likely]] {
-        counter.iVal = next;
+        SetI2(counter, next);
         return LoopGoesOn(next, I2Of(state.end));
     }
     TAIL_CALL return LoopNextOther(counter, state);

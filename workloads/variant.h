@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // A dynamically typed value in the OLE Automation VARIANT layout, 16 bytes:
@@ -26,27 +27,28 @@ struct Variant {
     std::uint16_t reserved1;
     std::uint16_t reserved2;
     std::uint16_t reserved3;
-    union { // the value area
-        std::int16_t iVal;
-        std::int64_t valueArea;
-    };
+    std::int64_t valueArea; // read and written only by I2Of, SetI2 and MakeI2
 };
 static_assert(sizeof(Variant) == 16);
 static_assert(offsetof(Variant, vt) == 0);
 static_assert(offsetof(Variant, reserved1) == 2);
-static_assert(offsetof(Variant, iVal) == 8);
+static_assert(offsetof(Variant, valueArea) == 8);
 
 // The value area's first two bytes are the low half of its 8-byte word.
 static_assert(std::endian::native == std::endian::little);
 
 inline bool IsI2(const Variant& value) { return value.vt == VT_I2; }
-// Read as the low half of the whole value area: a temporary's value area arrives in one
-// register, and GCC then adds the other operand from memory straight into that register
-// (read as iVal, it first copies the other operand into a register of its own). GCC
-// defines reading a union member other than the one last written.
+// The VT_I2 value, read as the low half of the whole value area: a temporary's value area
+// arrives in one register, and GCC then adds the other operand from memory straight into
+// that register (read as a 16-bit field, it first copies the other operand into a register
+// of its own).
 inline std::int16_t I2Of(const Variant& value) { return static_cast<std::int16_t>(value.valueArea); }
-// The value area written as one zero-extended word: from `Variant value{}` and a store to
-// iVal, GCC builds the result in a spare register and then moves it.
+// Writes the VT_I2 value of a value that stays VT_I2: into the value area's first two
+// bytes, its low half, as one 16-bit store; the other six bytes are left as they are.
+inline void SetI2(Variant& value, std::int16_t number) { std::memcpy(&value.valueArea, &number, sizeof number); }
+// A new VT_I2 value: its value area written as one zero-extended word, which GCC builds in
+// the register that returns it (from a cleared area and a 16-bit store, or from
+// `Variant value{}`, it builds it in a spare register and then moves it).
 inline Variant MakeI2(std::int16_t number)
 {
     Variant value;

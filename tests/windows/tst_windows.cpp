@@ -24,7 +24,7 @@
 
 // On 32-bit x86 the timer removes its own arguments from the stack (__stdcall): a call
 // through a pointer of the default convention leaves the stack wrong at the first call.
-static_assert(std::is_same_v<SystemTimeFunction, std::uint32_t(__stdcall*)(void*, std::uint32_t)>);
+static_assert(std::is_same_v<SystemTimeFunction, std::uint32_t(__stdcall*)(TimeRequest*, std::uint32_t)>);
 
 // The timer and GetTickCount may tick at different moments.
 static constexpr std::uint32_t TickMarginMs = 20;
@@ -62,14 +62,13 @@ TEST_CASE("the count is winmm's timeGetSystemTime, bound by name at run time")
 TEST_CASE("a million calls through the bound pointer return and count forwards")
 {
     SystemTimeFunction timer = BindSystemTime();
-    unsigned char record[24] = {1};
+    TimeRequest request{TimeFormatMilliseconds, 0, {}};
     std::uint32_t last = 0;
     int failedCalls = 0, backwardSteps = 0;
     for (int call = 0; call < 1'000'000; ++call) {
-        if (timer(record, sizeof record) != 0)
+        if (timer(&request, sizeof request) != 0)
             ++failedCalls;
-        std::uint32_t count;
-        std::memcpy(&count, record + 4, sizeof count);
+        auto count = static_cast<std::uint32_t>(request.milliseconds);
         if (call > 0 && static_cast<std::int32_t>(count - last) < 0)
             ++backwardSteps;
         last = count;
@@ -80,22 +79,21 @@ TEST_CASE("a million calls through the bound pointer return and count forwards")
 
 TEST_CASE("the timer writes the milliseconds of GetTickCount and nothing past them")
 {
-    unsigned char record[24];
-    std::memset(record, 0xA5, sizeof record);
-    std::memcpy(record, &TimeFormatMilliseconds, sizeof TimeFormatMilliseconds);
+    TimeRequest request;
+    std::memset(&request, 0xA5, sizeof request);
+    request.formatCode = TimeFormatMilliseconds;
     std::uint32_t before = GetTickCount();
-    std::uint32_t result = BindSystemTime()(record, sizeof record);
+    std::uint32_t result = BindSystemTime()(&request, sizeof request);
     std::uint32_t after = GetTickCount();
 
     CHECK(result == 0);
-    std::uint32_t count;
-    std::memcpy(&count, record + 4, sizeof count);
+    auto count = static_cast<std::uint32_t>(request.milliseconds);
     CAPTURE(before);
     CAPTURE(after);
     CHECK(count - (before - TickMarginMs) <= after - before + 2 * TickMarginMs); // wraps as the counts do
-    for (int offset = 8; offset < 24; ++offset) {
+    for (std::size_t offset = 0; offset < sizeof request.rest; ++offset) {
         CAPTURE(offset);
-        CHECK(record[offset] == 0xA5);
+        CHECK(request.rest[offset] == 0xA5);
     }
 }
 
@@ -108,7 +106,7 @@ TEST_CASE("the stopwatch reads the timer: its mark is the tick count, a Sleep(25
     CHECK(static_cast<std::uint32_t>(mark) - (before - TickMarginMs) <= 2 * TickMarginMs);
 
     Sleep(250);
-    float seconds = modTime::ElapsedSeconds();
+    float seconds = modTime::ElapsedSeconds(mark);
     CAPTURE(seconds);
     CHECK(seconds >= 0.240f);
     CHECK(seconds < 1.0f); // generous: a loaded machine may wake late
@@ -134,14 +132,14 @@ TEST_CASE("each workload pumps 200 times and shows the passes 10 to 200, each af
         std::vector<std::string> texts;
         std::vector<int> pumpsAtText;
         modTime::CountSource = nullptr;
-        modTime::MarkStart();
+        std::int32_t mark = modTime::MarkStart();
         workload.run(
             [&](const std::string& text) {
                 texts.push_back(text);
                 pumpsAtText.push_back(pumps);
             },
             [&] { ++pumps; });
-        float seconds = modTime::ElapsedSeconds();
+        float seconds = modTime::ElapsedSeconds(mark);
         MESSAGE(name << ": " << FormatThreeDecimals(seconds) << " seconds");
 
         CHECK(pumps == 200);
