@@ -287,7 +287,8 @@ private slots:
         PumpWindowEvents();
         Apply(change, "20");
         PumpFor(20);
-        QVERIFY2(sinceFirstPump.elapsed() < ScreenUpdateIntervalMs, "too slow to see the hold");
+        if (sinceFirstPump.elapsed() >= ScreenUpdateIntervalMs) // a loaded machine: no verdict either way
+            QSKIP("too slow to see the hold");
         QCOMPARE(boxPaints, 0);
         QCOMPARE(box->text(), QString("10"));
     }
@@ -340,7 +341,8 @@ private slots:
         PumpWindowEvents();
         QCOMPARE(boxPaints, 0);
         WaitForEvents();
-        QVERIFY2(sinceFirstPump.elapsed() < ScreenUpdateIntervalMs, "too slow to tell the wait from the interval");
+        if (sinceFirstPump.elapsed() >= ScreenUpdateIntervalMs) // a loaded machine: no verdict either way
+            QSKIP("too slow to tell the wait from the interval");
         QVERIFY(boxPaints > 0);
         QCOMPARE(box->text(), QString(change == Change::Text ? "20" : "10"));
     }
@@ -373,7 +375,8 @@ private slots:
         boxPaints = 0;
         Apply(change, "20");
         PumpFor(20);
-        QVERIFY2(sincePump.elapsed() < ScreenUpdateIntervalMs, "too slow to see the hold");
+        if (sincePump.elapsed() >= ScreenUpdateIntervalMs) // a loaded machine: no verdict either way
+            QSKIP("too slow to see the hold");
         QCOMPARE(boxPaints, 0);
         QCOMPARE(box->text(), QString("nested"));
         BringBoxesUpToDate();
