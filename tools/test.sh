@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, one build after another, each from its preset in
-# CMakePresets.json (`cmake --preset NAME && cmake --build --preset NAME && ctest --preset
-# NAME` repeats one):
-#   release    GCC, optimised, in build/: every test, the checks of the measured loops too
-#   sanitize   GCC with AddressSanitizer and UBSan: every test but the loop checks
-#   clang      Clang, optimised: every test
+# Builds everything and runs every test, one build after another, each a workflow preset in
+# CMakePresets.json (`cmake --workflow --preset NAME` repeats one: configure, build, test):
+#   release    GCC, optimised, in build/: every test, the checks of the measured loops, the
+#              .deb with lintian (test "package") and the window benchmark's short form
+#              (test "window_bench", whose targets are for information)
+#   sanitize   GCC with AddressSanitizer and UBSan: every test but those three kinds
+#   clang      Clang, optimised: every test but the package and the window benchmark
 #   gcc-lto    GCC, optimised at link time: the loop checks
 #   clang-lto  Clang with ThinLTO: the loop checks
 #   win64      64-bit Windows (tools/windows.sh --test): the zip, and its tests under Wine
-#   win32      32-bit Windows: the core's tests under Wine
+#   win32      32-bit Windows: the core's tests under Wine (32-bit Wine is added in CI only)
 # Every build but release treats warnings as errors; build/ stays as tools/run.sh uses it.
+# A failed build does not stop the others; the summary at the end gives, per build, the
+# tests passed, failed and skipped with each skip's reason, and the status is 1 if any failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
@@ -19,19 +22,29 @@ require_packages "${build_packages[@]}" "${window_packages[@]}" "${package_packa
 bash tools/windows-packages.sh
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
 
-build_and_test() { # preset
-    echo "== $1"
-    cmake --preset "$1" >/dev/null
-    cmake --build --preset "$1" -j "$jobs"
-    ctest --preset "$1" -j "$jobs"
+results=()
+record() { # "NAME=BUILD..." COMMAND...: runs the builds, keeps their status for the summary
+    local builds=$1 build status=0
+    shift
+    echo "== ${builds%%=*}"
+    for build in $builds; do
+        rm -f "${build#*=}/ctest-junit.xml"
+    done
+    "$@" || status=$?
+    for build in $builds; do
+        results+=("$build=$status")
+    done
 }
 
-build_and_test release
-bash tools/check-package.sh
-bash bench/window/bench-window.sh --build build --rounds 1 --cold 3 # figures only, no threshold
-bash tools/windows.sh --test
-build_and_test sanitize
-build_and_test clang
-build_and_test gcc-lto
-build_and_test clang-lto
+record release=build cmake --workflow --preset release
+record "win64=build-win64 win32=build-win32" bash tools/windows.sh --test
+for preset in sanitize clang gcc-lto clang-lto; do
+    record "$preset=build-$preset" cmake --workflow --preset "$preset"
+done
+
+python3 tools/test-summary.py "${results[@]}"
+for result in "${results[@]}"; do
+    [ "${result##*=}" = 0 ] || exit 1
+done
