@@ -81,6 +81,10 @@ def main():
                 print(f"  {line[3:].split(':')[0]}:")
             elif "(≤ " in line and " per pass, " not in line:
                 print(f"    {line.strip()}")
+    # Last, the totals in the one line that any reader of test logs knows.
+    counted = [row for row in rows if row[1] != "-"]
+    print(f"\ntotal: {sum(row[1] for row in counted)} passed, {sum(row[2] for row in counted)} failed, "
+          f"{sum(row[3] for row in counted)} skipped")
 
 
 main()
