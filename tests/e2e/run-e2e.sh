@@ -31,13 +31,9 @@ fi
 # display explicitly, and the bus is one of our own.
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
-passed=0
-failed=0
-ok() { echo "ok - $1"; passed=$((passed + 1)); }
-not_ok() { echo "not ok - $1 ($2)"; failed=$((failed + 1)); }
-check() { # check CONDITION-STATUS WHAT DETAILS
-    if [ "$1" -eq 0 ]; then ok "$2"; else not_ok "$2" "$3"; fi
-}
+# ok, not_ok, check, finish, and what the program and its window show.
+# shellcheck source=window.sh
+. "$here/window.sh"
 skip() { echo "skip - $1 ($2)"; }
 
 tmp=$(mktemp -d)
@@ -64,11 +60,6 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit
-}
 
 # x and poll, and the X server with its window manager.
 . "$here/desktop.sh"
@@ -142,7 +133,6 @@ find_window() {
     win=$(x xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
     [ -n "$win" ]
 }
-is_active() { [ "$(x xdotool getactivewindow 2>/dev/null)" = "$win" ]; }
 # Device pixels per pixel of the layout: 2 where the program runs at 192 DPI or scaled by 2.
 scale=1
 is_painted() {
@@ -153,48 +143,16 @@ is_painted() {
             -format '%k' info: 2>/dev/null)" -gt 1 ]
 }
 
-alive() { kill -0 "$app_pid" 2>/dev/null; }
 
-# Waits up to SECONDS for the program to end; sets exit_status to its status, or "still running".
-wait_exit() {
-    if poll "$1" eval '! alive'; then
-        wait "$app_pid"
-        exit_status=$?
-        app_pid=
-    else
-        exit_status="still running after $1 s"
-    fi
-}
 
-stop_app() {
-    if [ -n "$app_pid" ]; then
-        kill "$app_pid" 2>/dev/null
-        wait "$app_pid" 2>/dev/null
-        app_pid=
-    fi
-}
 
 # ---- what the window shows
 
-shot() { x import -window "$win" "$1" 2>/dev/null; }
-pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null; }
-client_width() { x xwininfo -id "$win" 2>/dev/null | awk '/^  Width:/ { print $2 }'; }
-client_height() { x xwininfo -id "$win" 2>/dev/null | awk '/^  Height:/ { print $2 }'; }
-# Left + right of the frame openbox put around the window.
-frame_width() {
-    x xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null |
-        sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *[0-9]*, *[0-9]*$/\1 \2/p' | awk '{ print $1 + $2 }'
-}
 outer_width() {
     local c f
     c=$(client_width) && f=$(frame_width) && [ -n "$c" ] && [ -n "$f" ] && echo $((c + f))
 }
 
-# The fraction of the pixels in a rectangle that are colour BG.
-background_fraction() { # FILE X Y W H BG
-    convert "$1" -crop "$4x$5+$2+$3" +repage -fill black +opaque "$6" -fill white -opaque "$6" \
-        -format '%[fx:mean]' info: 2>/dev/null
-}
 
 # The result boxes of one column, relative to the client area: Left, then the Tops of the
 # Variants, Short Integer and Long Integer bands' Start, Stop and Elapsed boxes.

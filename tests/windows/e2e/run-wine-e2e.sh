@@ -40,13 +40,9 @@ unset DISPLAY WAYLAND_DISPLAY
 tmp=$(mktemp -d)
 export WINEPREFIX="$tmp/prefix" WINEDEBUG=-all,err+module WINEDLLOVERRIDES="mscoree,mshtml="
 
-passed=0
-failed=0
-ok() { echo "ok - $1"; passed=$((passed + 1)); }
-not_ok() { echo "not ok - $1 ($2)"; failed=$((failed + 1)); }
-check() { # check CONDITION-STATUS WHAT DETAILS
-    if [ "$1" -eq 0 ]; then ok "$2"; else not_ok "$2" "$3"; fi
-}
+# ok, not_ok, check, finish, and what the program and its window show.
+# shellcheck source=../../e2e/window.sh
+. "$here/../../e2e/window.sh"
 
 xvfb_pid=
 wm_pid=
@@ -71,11 +67,6 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit
-}
 
 # x and poll, and the X server with its window manager.
 # shellcheck source=../../e2e/desktop.sh
@@ -148,7 +139,6 @@ find_window() {
     [ -n "$win" ]
 }
 window_title() { x xprop -id "$win" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'; }
-is_active() { [ "$(x xdotool getactivewindow 2>/dev/null)" = "$win" ]; }
 is_painted() {
     shot "$tmp/ready.png" || return 1
     # The dialog's background in the top-left corner, and "&Run ALL 3" drawn in more than one colour.
@@ -156,38 +146,11 @@ is_painted() {
         [ "$(convert "$tmp/ready.png" -crop 81x33+160+328 +repage -format '%k' info: 2>/dev/null)" -gt 1 ]
 }
 
-alive() { kill -0 "$app_pid" 2>/dev/null; }
 
-# Waits up to SECONDS for the program to end; sets exit_status to its status, or "still running".
-wait_exit() {
-    if poll "$1" eval '! alive'; then
-        wait "$app_pid"
-        exit_status=$?
-        app_pid=
-    else
-        exit_status="still running after $1 s"
-    fi
-}
 
-stop_app() {
-    if [ -n "$app_pid" ]; then
-        kill "$app_pid" 2>/dev/null
-        wait "$app_pid" 2>/dev/null
-        app_pid=
-    fi
-}
 
 # ---- what the window shows
 
-shot() { x import -window "$win" "$1" 2>/dev/null; }
-pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null; }
-client_width() { x xwininfo -id "$win" 2>/dev/null | awk '/^  Width:/ { print $2 }'; }
-client_height() { x xwininfo -id "$win" 2>/dev/null | awk '/^  Height:/ { print $2 }'; }
-# Left + right of the frame openbox put around the window.
-frame_width() {
-    x xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null |
-        sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *[0-9]*, *[0-9]*$/\1 \2/p' | awk '{ print $1 + $2 }'
-}
 
 # The first image of the window's icon as the window manager gets it, on white, to FILE.
 window_icon() { # FILE
@@ -206,11 +169,6 @@ shapes() { # FILE BG
         awk '$NF ~ /^(gray\(0\)|srgba?\(0,0,0[,)])/ { print $2 }'
 }
 
-# The fraction of the pixels in a rectangle that are colour BG.
-background_fraction() { # FILE X Y W H BG
-    convert "$1" -crop "$4x$5+$2+$3" +repage -fill black +opaque "$6" -fill white -opaque "$6" \
-        -format '%[fx:mean]' info: 2>/dev/null
-}
 
 # The result boxes, 87 x 19: Left of column COLUMN, and the Tops of the Variants, Short
 # Integer and Long Integer bands' Start, Stop and Elapsed boxes.
