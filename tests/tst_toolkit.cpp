@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "toolkit.h"
+#include "screenpacing.h"
+#include "twips.h"
 
 // The toolkit on bare widgets. Twips become pixels and pixels twips at the resolution
 // CTest runs this at (96, 120, 144 and 192 DPI), each row with the pixels as
@@ -142,7 +143,7 @@ private:
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus); // no blinking cursor to repaint
         box->setGeometry(10, 10, 200, 30);
-        SetBoxText(box, "10");
+        SetBoxTextByNextUpdate(box, "10");
         box->installEventFilter(this);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -164,7 +165,7 @@ private:
         if (change == Change::Repaint)
             box->update();
         else
-            SetBoxText(box, text);
+            SetBoxTextByNextUpdate(box, text);
     }
 
     // A run's pumps, one after another, for `ms` milliseconds.
@@ -184,11 +185,11 @@ private:
     }
 
 private slots:
-    void init() { BringBoxesUpToDate(); } // no run goes on from the last test
+    void init() { EndPacingAndUpdateScreen(); } // no run goes on from the last test
 
     void cleanup()
     {
-        BringBoxesUpToDate();
+        EndPacingAndUpdateScreen();
         window.reset();
         box = nullptr;
         boxPaints = 0;
@@ -321,10 +322,10 @@ private slots:
         Apply(change, "20");
         PumpWindowEvents();
         QCOMPARE(boxPaints, 0);
-        BringBoxesUpToDate();
+        EndPacingAndUpdateScreen();
         QVERIFY(boxPaints > 0);
         QCOMPARE(box->text(), QString(change == Change::Text ? "20" : "10"));
-        SetBoxText(box, "30"); // after the run, at once
+        SetBoxTextByNextUpdate(box, "30"); // after the run, at once
         QCOMPARE(box->text(), QString("30"));
     }
 
@@ -361,9 +362,9 @@ private slots:
             window.get(),
             [this] {
                 PumpWindowEvents();
-                SetBoxText(box, "nested");
+                SetBoxTextByNextUpdate(box, "nested");
                 PumpWindowEvents();
-                BringBoxesUpToDate();
+                EndPacingAndUpdateScreen();
             },
             Qt::QueuedConnection);
         PumpWindowEvents(); // the nested run
@@ -379,7 +380,7 @@ private slots:
             QSKIP("too slow to see the hold");
         QCOMPARE(boxPaints, 0);
         QCOMPARE(box->text(), QString("nested"));
-        BringBoxesUpToDate();
+        EndPacingAndUpdateScreen();
         QVERIFY(boxPaints > 0);
         QCOMPARE(box->text(), QString(change == Change::Text ? "20" : "nested"));
     }
