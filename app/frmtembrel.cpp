@@ -13,11 +13,15 @@
 
 #include <optional>
 
+#include "application.h"
 #include "boxaccessible.h"
 #include "checked.h"
 #include "clocktext.h"
 #include "failure.h"
+#include "fontfit.h"
 #include "runtexts.h"
+#include "screenpacing.h"
+#include "twips.h"
 
 namespace {
 
@@ -74,7 +78,7 @@ void NameBox(QLineEdit* box, TestKind test, BoxRole role, int column)
 // The texts that a box usually holds: its caption, the progress texts, the times of day
 // (each hour, with every digit in the minutes and seconds) in each zone that the clock is in
 // over the coming year, and the figures up to 99.999 seconds. A longer figure, of a run
-// held up for minutes, comes in a smaller size in its own box (SetBoxText).
+// held up for minutes, comes in a smaller size in its own box (SetWholeText).
 QStringList TextsOfABox()
 {
     QStringList texts{"Start", "Stop", "Elapsed:", "200"};
@@ -175,11 +179,11 @@ frmTembrel::frmTembrel(QWidget* parent)
 
     runs.PrepareColumn = [this](TestKind test, std::int16_t column) { PrepareColumn(test, column); };
     runs.SetBoxText = [this](TestKind test, BoxRole role, std::int16_t column, const std::string& text) {
-        ::SetBoxText(Box(test, role, column), QString::fromUtf8(text.data(), qsizetype(text.size())));
+        SetBoxTextByNextUpdate(Box(test, role, column), QString::fromUtf8(text.data(), qsizetype(text.size())));
     };
     runs.ShowBox = [this](TestKind test, BoxRole role, std::int16_t column) { ::ShowBox(Box(test, role, column)); };
     runs.FocusEnd = [this](TestKind test, std::int16_t column) {
-        BringBoxesUpToDate(); // the run's last texts are on the screen before the focus moves
+        EndPacingAndUpdateScreen(); // the run's last texts are on the screen before the focus moves
         // A screen reader says what the focus lands on: "&End", then the run's figure.
         cmdStop->setAccessibleDescription(QString("%1, run %2: %3")
                                               .arg(TestNames[int(test)])

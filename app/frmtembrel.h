@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "boxfamily.h"
 #include "runtest.h"
-#include "toolkit.h"
 
 class QCloseEvent;
 class QLineEdit;

@@ -1,7 +1,7 @@
 #include <QApplication>
 
+#include "application.h"
 #include "frmtembrel.h"
-#include "toolkit.h"
 
 int main(int argc, char** argv)
 {

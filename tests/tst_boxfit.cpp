@@ -5,11 +5,11 @@
 #include <clocale>
 #include <ctime>
 
+#include "boxfamily.h"
 #include "childprocess.h"
 #include "clocktext.h"
 #include "frmtembrel.h"
 #include "runtexts.h"
-#include "toolkit.h"
 
 // The boxes' font, fitted as the window is made, shows whole every text that a run can put
 // in them: figures up to the stopwatch's limit of 2^31 - 1 ms, and the times of day in the

@@ -4,13 +4,14 @@
 
 #include <memory>
 
-#include "toolkit.h"
+#include "screenpacing.h"
+#include "twips.h"
 
 // The toolkit on bare widgets. Twips become pixels and pixels twips at the resolution
 // CTest runs this at (96, 120, 144 and 192 DPI), each row with the pixels as
-// literals: 15, 12, 10 and 7.5 twips a pixel, rounded to the nearest pixel. And a run's
-// pumps hold the windows' repaints and the boxes' texts until the screen is brought up to
-// date.
+// literals: 15, 12, 10 and 7.5 twips a pixel, rounded to the nearest pixel; across, at the
+// resolution across, and the outer width with the window's frame. And a run's pumps hold
+// the windows' repaints and the boxes' texts until the screen is brought up to date.
 
 namespace {
 
@@ -81,23 +82,57 @@ const ReadCase readCases[] = {
 };
 
 // The window's outer width set, then its client width changed by a pixel by other means.
+// Not shown, a window has no frame; shown on the offscreen platform, one of 2 pixels at
+// either side.
 struct OuterWidthCase {
     int dpi;
     const char* name;
+    int framePixels;
     float twips;
     int clientPixels;
     float oneMorePixelTwips;
 };
 
 const OuterWidthCase outerWidthCases[] = {
-    {96, "the window", 7605, 507, 7620},
-    {96, "widened by a column", 9165, 611, 9180},
-    {120, "the window", 7605, 634, 7620},
-    {120, "widened by a column", 9165, 764, 9180},
-    {144, "the window", 7605, 761, 7620},
-    {144, "widened by a column", 9165, 917, 9180},
-    {192, "the window", 7605, 1014, 7612.5},
-    {192, "widened by a column", 9165, 1222, 9172.5},
+    {96, "the window", 0, 7605, 507, 7620},
+    {96, "widened by a column", 0, 9165, 611, 9180},
+    {96, "shown, in its frame", 4, 7605, 503, 7620},
+    {96, "shown and widened", 4, 9165, 607, 9180},
+    {120, "the window", 0, 7605, 634, 7620},
+    {120, "widened by a column", 0, 9165, 764, 9180},
+    {120, "shown, in its frame", 4, 7605, 630, 7620},
+    {120, "shown and widened", 4, 9165, 760, 9180},
+    {144, "the window", 0, 7605, 761, 7620},
+    {144, "widened by a column", 0, 9165, 917, 9180},
+    {144, "shown, in its frame", 4, 7605, 757, 7620},
+    {144, "shown and widened", 4, 9165, 913, 9180},
+    {192, "the window", 0, 7605, 1014, 7612.5},
+    {192, "widened by a column", 0, 9165, 1222, 9172.5},
+    {192, "shown, in its frame", 4, 7605, 1010, 7612.5},
+    {192, "shown and widened", 4, 9165, 1218, 9172.5},
+};
+
+// A widget whose pixels are not square: the resolution across and the one down differ, so
+// that a conversion that reads the wrong one shows.
+class NonSquareWidget : public QWidget {
+public:
+    NonSquareWidget(int across, int down, QWidget* parent = nullptr)
+        : QWidget(parent), across(across), down(down)
+    {
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        if (metric == PdmDpiX)
+            return across;
+        if (metric == PdmDpiY)
+            return down;
+        return QWidget::metric(metric);
+    }
+
+private:
+    int across, down;
 };
 
 // Rows are stated for every resolution; a run takes those of its own.
@@ -142,7 +177,7 @@ private:
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus); // no blinking cursor to repaint
         box->setGeometry(10, 10, 200, 30);
-        SetBoxText(box, "10");
+        SetBoxTextByNextUpdate(box, "10");
         box->installEventFilter(this);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -164,7 +199,7 @@ private:
         if (change == Change::Repaint)
             box->update();
         else
-            SetBoxText(box, text);
+            SetBoxTextByNextUpdate(box, text);
     }
 
     // A run's pumps, one after another, for `ms` milliseconds.
@@ -184,11 +219,11 @@ private:
     }
 
 private slots:
-    void init() { BringBoxesUpToDate(); } // no run goes on from the last test
+    void init() { EndPacingAndUpdateScreen(); } // no run goes on from the last test
 
     void cleanup()
     {
-        BringBoxesUpToDate();
+        EndPacingAndUpdateScreen();
         window.reset();
         box = nullptr;
         boxPaints = 0;
@@ -254,26 +289,68 @@ private slots:
 
     void shouldSetTheOuterWidth_data()
     {
+        QTest::addColumn<int>("framePixels");
         QTest::addColumn<float>("twips");
         QTest::addColumn<int>("clientPixels");
         QTest::addColumn<float>("oneMorePixelTwips");
         AddRowsAtThisDpi(outerWidthCases, [](QTestData& row, const OuterWidthCase& outer) {
-            row << outer.twips << outer.clientPixels << outer.oneMorePixelTwips;
+            row << outer.framePixels << outer.twips << outer.clientPixels << outer.oneMorePixelTwips;
         });
     }
 
     void shouldSetTheOuterWidth()
     {
+        QFETCH(int, framePixels);
         QFETCH(float, twips);
         QFETCH(int, clientPixels);
         QFETCH(float, oneMorePixelTwips);
-        QWidget window; // not shown: no frame
-        QCOMPARE(window.frameGeometry().width(), window.width());
+        QWidget window;
+        window.resize(300, 100);
+        if (framePixels > 0) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        }
+        QCOMPARE(window.frameGeometry().width() - window.width(), framePixels);
         SetOuterWidthTwips(&window, twips);
         QCOMPARE(window.width(), clientPixels);
         QCOMPARE(Exact(OuterWidthTwips(&window)), Exact(twips));
         window.setFixedWidth(clientPixels + 1);
         QCOMPARE(Exact(OuterWidthTwips(&window)), Exact(oneMorePixelTwips));
+    }
+
+    // Left edges, widths and the outer width go by the resolution across; a widget of its
+    // own gives the two axes different ones, which no screen of the tests does.
+    void shouldConvertAcrossAtTheResolutionAcross_data()
+    {
+        QTest::addColumn<int>("across");
+        QTest::addColumn<int>("down");
+        QTest::addColumn<int>("leftPixels");
+        QTest::addColumn<int>("widthPixels");
+        QTest::addColumn<float>("onePixelRightTwips");
+        QTest::addColumn<int>("clientPixels");
+        QTest::newRow("96 DPI across, 192 down") << 96 << 192 << 96 << 87 << 1455.f << 507;
+        QTest::newRow("192 DPI across, 96 down") << 192 << 96 << 192 << 173 << 1447.5f << 1014;
+    }
+
+    void shouldConvertAcrossAtTheResolutionAcross()
+    {
+        QFETCH(int, across);
+        QFETCH(int, down);
+        QFETCH(int, leftPixels);
+        QFETCH(int, widthPixels);
+        QFETCH(float, onePixelRightTwips);
+        QFETCH(int, clientPixels);
+        QWidget parent;
+        NonSquareWidget widget(across, down, &parent);
+        PlaceTwips(&widget, BoxTwips.x(), BoxTwips.y(), BoxTwips.width(), BoxTwips.height());
+        QCOMPARE(widget.x(), leftPixels);
+        QCOMPARE(widget.width(), widthPixels);
+        widget.move(leftPixels + 1, widget.y());
+        QCOMPARE(Exact(LeftTwips(&widget)), Exact(onePixelRightTwips));
+
+        NonSquareWidget window(across, down); // not shown: no frame
+        SetOuterWidthTwips(&window, 7605);
+        QCOMPARE(window.width(), clientPixels);
     }
 
     void shouldHoldWhilePumpsFollowEachOther_data() { AddChangeRows(); }
@@ -321,10 +398,10 @@ private slots:
         Apply(change, "20");
         PumpWindowEvents();
         QCOMPARE(boxPaints, 0);
-        BringBoxesUpToDate();
+        EndPacingAndUpdateScreen();
         QVERIFY(boxPaints > 0);
         QCOMPARE(box->text(), QString(change == Change::Text ? "20" : "10"));
-        SetBoxText(box, "30"); // after the run, at once
+        SetBoxTextByNextUpdate(box, "30"); // after the run, at once
         QCOMPARE(box->text(), QString("30"));
     }
 
@@ -347,6 +424,21 @@ private slots:
         QCOMPARE(box->text(), QString(change == Change::Text ? "20" : "10"));
     }
 
+    // A box shown during a run shows at once the text that waits for it, the last one set:
+    // a run's Start box appears with its time of day.
+    void shouldShowABoxWithTheTextLastSet()
+    {
+        ShowWindow();
+        box->hide();
+        PumpWindowEvents();
+        SetBoxTextByNextUpdate(box, "20");
+        SetBoxTextByNextUpdate(box, "30");
+        QCOMPARE(box->text(), QString("10"));
+        ShowBox(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->text(), QString("30"));
+    }
+
     // A command clicked during a run runs a run of its own inside one of the first run's
     // pumps; the nested run's end brings the screen up to date, and the first run's next
     // pumps hold again.
@@ -361,9 +453,9 @@ private slots:
             window.get(),
             [this] {
                 PumpWindowEvents();
-                SetBoxText(box, "nested");
+                SetBoxTextByNextUpdate(box, "nested");
                 PumpWindowEvents();
-                BringBoxesUpToDate();
+                EndPacingAndUpdateScreen();
             },
             Qt::QueuedConnection);
         PumpWindowEvents(); // the nested run
@@ -379,7 +471,7 @@ private slots:
             QSKIP("too slow to see the hold");
         QCOMPARE(boxPaints, 0);
         QCOMPARE(box->text(), QString("nested"));
-        BringBoxesUpToDate();
+        EndPacingAndUpdateScreen();
         QVERIFY(boxPaints > 0);
         QCOMPARE(box->text(), QString(change == Change::Text ? "20" : "nested"));
     }

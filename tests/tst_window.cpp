@@ -17,7 +17,8 @@
 #include "frmtembrel.h"
 #include "modtime.h"
 #include "runtexts.h"
-#include "toolkit.h"
+#include "screenpacing.h"
+#include "twips.h"
 
 Q_DECLARE_METATYPE(TestKind)
 

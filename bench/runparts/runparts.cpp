@@ -30,8 +30,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "application.h"
+#include "boxfamily.h"
 #include "frmtembrel.h"
-#include "toolkit.h"
+#include "screenpacing.h"
 #include "windowmessages.h"
 #include "workload.h"
 
@@ -111,7 +113,7 @@ int main(int argc, char** argv)
     textBox->setGeometry(0, 0, 90, 20);
     textBox->show();
     const ProgressSink boxText = [textBox](const std::string& text) {
-        SetBoxText(textBox, QString::fromStdString(text));
+        SetBoxTextByNextUpdate(textBox, QString::fromStdString(text));
     };
 
     std::printf("%-9s %10s %10s %10s %10s %10s %10s %10s %10s %10s\n", "test", "headless", "Qt pump",
@@ -129,7 +131,7 @@ int main(int argc, char** argv)
             Settle(20);
             texts.push_back(Microseconds([&] {
                 test.workload(boxText, programPump);
-                BringBoxesUpToDate();
+                EndPacingAndUpdateScreen();
             }));
             clicks.push_back(Microseconds([&] { button->click(); }));
             Settle(50);

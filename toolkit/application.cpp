@@ -1,0 +1,58 @@
+#include "application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "failure.h"
+
+void EndProgramNow(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+// Qt ends with an abort and several lines when it cannot start; we say why in one line.
+static QByteArray firstStartMessage;
+
+static void QuietUntilStarted(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (firstStartMessage.isEmpty())
+        firstStartMessage = message.section('\n', 0, 0).toLocal8Bit();
+    if (type != QtFatalMsg)
+        return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        std::fprintf(stderr, "tembrel: no display to open the window on (DISPLAY is not set)\n");
+    else
+        std::fprintf(stderr, "tembrel: the window cannot be opened: %s\n", firstStartMessage.constData());
+    EndProgramNow(1);
+}
+
+std::unique_ptr<QApplication> StartApplication(int& argc, char** argv)
+{
+    // The window is small, and during a long run it repaints one box twenty times a second.
+    // Sent through shared memory, every such repaint first waits for the X server to be
+    // done with the last one, which doubles its cost; as a plain image request it waits
+    // for nothing.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    QtMessageHandler previous = qInstallMessageHandler(QuietUntilStarted);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    return application;
+}
+
+static const char* messageBoxTitle = "";
+
+static void FailureMessageBox(const char* what)
+{
+    QMessageBox::critical(nullptr, QString::fromUtf8(messageBoxTitle), QString::fromLocal8Bit(what));
+}
+
+void ShowFailuresInMessageBox(const char* title)
+{
+    messageBoxTitle = title;
+    SetFailureNotice(FailureMessageBox);
+}

@@ -1,0 +1,48 @@
+#include "boxfamily.h"
+
+#include <QLineEdit>
+#include <QVariant>
+
+#include "failure.h"
+#include "fontfit.h"
+#include "twips.h"
+
+static constexpr const char* indexProperty = "boxIndex";
+
+void StartFamily(BoxFamily& family, QLineEdit* first)
+{
+    if (!first)
+        ReportFailure("a box family has no element 0");
+    first->setProperty(indexProperty, 0);
+    family.elements[0] = first;
+}
+
+QLineEdit* AddFamilyElement(BoxFamily& family, int index)
+{
+    QLineEdit* first = family.elements[0];
+    if (index <= 0 || index >= FamilySize || !first || family.elements[index])
+        ReportFailure("a text box cannot be added to its family at that index");
+    // A new element starts empty: element 0's text would be a stale result.
+    auto* element = new QLineEdit(first->parentWidget());
+    element->setObjectName(first->objectName());
+    element->setProperty(indexProperty, index);
+    if (first->testAttribute(Qt::WA_SetStyle))
+        element->setStyle(first->style());
+    element->setFont(BoxOwnFont(first));
+    element->setAlignment(first->alignment());
+    element->setTextMargins(first->textMargins());
+    element->setReadOnly(first->isReadOnly());
+    element->setFocusPolicy(first->focusPolicy());
+    CopyPlace(element, first);
+    element->hide();
+    family.elements[index] = element;
+    return element;
+}
+
+QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int index)
+{
+    for (QLineEdit* box : window->findChildren<QLineEdit*>(name, Qt::FindDirectChildrenOnly))
+        if (QVariant held = box->property(indexProperty); held.isValid() && held.toInt() == index)
+            return box;
+    return nullptr;
+}
