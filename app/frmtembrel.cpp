@@ -172,7 +172,8 @@ constexpr frmTembrel::ButtonRow frmTembrel::Commands[CommandCount] = {
 frmTembrel::frmTembrel(QWidget* parent)
     : QDialog(parent)
 {
-    static_assert(TablesAgree(Tests, Commands), "a caption without its access key, a row out of place or a tab position taken twice");
+    static_assert(TablesAgree(Tests, Commands),
+                  "a caption without its access key, a row out of place or a tab position taken twice");
     setWindowTitle(Caption);
     setWindowIcon(QIcon(":/icon/tembrel.ico"));
     PlaceTwips(this, ClientLeft, ClientTop, ClientWidth, ClientHeight);

@@ -118,11 +118,15 @@ private slots:
         QTest::addColumn<float>("width");
         QTest::addColumn<float>("height");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("cmdRunALL3") << Control::RunAll << "cmdRunALL3" << 2400.f << 4920.f << 1215.f << 495.f << "&Run ALL 3";
-        QTest::newRow("cmdLong") << Control::Long << "cmdLong" << 120.f << 3840.f << 1215.f << 495.f << "&Long Integer";
-        QTest::newRow("cmdShort") << Control::Short << "cmdShort" << 120.f << 2160.f << 1215.f << 495.f << "&Short Integer";
-        QTest::newRow("cmdVariant") << Control::Variant << "cmdVariant" << 120.f << 480.f << 1215.f << 495.f << "&Variants";
-        QTest::newRow("cmdStop") << Control::End << "cmdStop" << 4440.f << 4920.f << 1215.f << 495.f << "&End";
+        auto row = [](Control button, const char* name, float left, float top, float width, float height,
+                      const char* caption) {
+            QTest::newRow(name) << button << QString(name) << left << top << width << height << QString(caption);
+        };
+        row(Control::RunAll, "cmdRunALL3", 2400, 4920, 1215, 495, "&Run ALL 3");
+        row(Control::Long, "cmdLong", 120, 3840, 1215, 495, "&Long Integer");
+        row(Control::Short, "cmdShort", 120, 2160, 1215, 495, "&Short Integer");
+        row(Control::Variant, "cmdVariant", 120, 480, 1215, 495, "&Variants");
+        row(Control::End, "cmdStop", 4440, 4920, 1215, 495, "&End");
     }
 
     void shouldLayOutEveryButton()
@@ -158,15 +162,19 @@ private slots:
         QTest::addColumn<float>("width");
         QTest::addColumn<float>("height");
         QTest::addColumn<QString>("text");
-        QTest::newRow("txtVarStart") << TestKind::Var << BoxRole::Start << "txtVarStart" << 1440.f << 240.f << 1300.f << 285.f << "Start";
-        QTest::newRow("txtVarStop") << TestKind::Var << BoxRole::Stop << "txtVarStop" << 1440.f << 600.f << 1300.f << 285.f << "Stop";
-        QTest::newRow("txtVarElapse") << TestKind::Var << BoxRole::Elapse << "txtVarElapse" << 1440.f << 960.f << 1300.f << 285.f << "Elapsed:";
-        QTest::newRow("txtIntElapse") << TestKind::Int << BoxRole::Elapse << "txtIntElapse" << 1440.f << 2640.f << 1300.f << 285.f << "Elapsed:";
-        QTest::newRow("txtIntStop") << TestKind::Int << BoxRole::Stop << "txtIntStop" << 1440.f << 2280.f << 1300.f << 285.f << "Stop";
-        QTest::newRow("txtIntStart") << TestKind::Int << BoxRole::Start << "txtIntStart" << 1440.f << 1920.f << 1300.f << 285.f << "Start";
-        QTest::newRow("txtLngStart") << TestKind::Lng << BoxRole::Start << "txtLngStart" << 1440.f << 3600.f << 1300.f << 285.f << "Start";
-        QTest::newRow("txtLngStop") << TestKind::Lng << BoxRole::Stop << "txtLngStop" << 1440.f << 3960.f << 1300.f << 285.f << "Stop";
-        QTest::newRow("txtLngElapse") << TestKind::Lng << BoxRole::Elapse << "txtLngElapse" << 1440.f << 4320.f << 1300.f << 285.f << "Elapsed:";
+        auto row = [](TestKind test, BoxRole role, const char* name, float left, float top, float width, float height,
+                      const char* text) {
+            QTest::newRow(name) << test << role << QString(name) << left << top << width << height << QString(text);
+        };
+        row(TestKind::Var, BoxRole::Start, "txtVarStart", 1440, 240, 1300, 285, "Start");
+        row(TestKind::Var, BoxRole::Stop, "txtVarStop", 1440, 600, 1300, 285, "Stop");
+        row(TestKind::Var, BoxRole::Elapse, "txtVarElapse", 1440, 960, 1300, 285, "Elapsed:");
+        row(TestKind::Int, BoxRole::Elapse, "txtIntElapse", 1440, 2640, 1300, 285, "Elapsed:");
+        row(TestKind::Int, BoxRole::Stop, "txtIntStop", 1440, 2280, 1300, 285, "Stop");
+        row(TestKind::Int, BoxRole::Start, "txtIntStart", 1440, 1920, 1300, 285, "Start");
+        row(TestKind::Lng, BoxRole::Start, "txtLngStart", 1440, 3600, 1300, 285, "Start");
+        row(TestKind::Lng, BoxRole::Stop, "txtLngStop", 1440, 3960, 1300, 285, "Stop");
+        row(TestKind::Lng, BoxRole::Elapse, "txtLngElapse", 1440, 4320, 1300, 285, "Elapsed:");
     }
 
     void shouldLayOutEveryBox()

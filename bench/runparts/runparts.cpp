@@ -39,8 +39,8 @@ namespace {
 
 constexpr int Runs = 6; // as many as the window allows each test
 
-// Each test as the table's first column names it; its workload, button and boxes are the
-// window's.
+// Each test under the name that the printed table gives it (bench-wine.sh reads these
+// names); its workload, its button and its boxes are the window's.
 struct TestUnderMeasure {
     const char* name;
     TestKind test;
