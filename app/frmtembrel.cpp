@@ -30,47 +30,38 @@ constexpr const char* Caption = "Integer versus Variant Tembrel";
 // The window's client area, and where its top-left corner goes on the screen, in twips.
 constexpr float ClientLeft = 900, ClientTop = 1530, ClientWidth = 7605, ClientHeight = 5550;
 
-enum class ControlKind { Button, Box };
-
-struct ControlRow {
-    const char* name;
-    ControlKind kind;
+// A control's rectangle in the window's client area, in twips.
+struct Place {
     float left, top, width, height;
-    const char* caption;
 };
 
-// The controls in tab order. Each box is element 0 of the box family of its name.
-constexpr ControlRow Controls[] = {
-    {"cmdRunALL3", ControlKind::Button, 2400, 4920, 1215, 495, "&Run ALL 3"},
-    {"cmdLong", ControlKind::Button, 120, 3840, 1215, 495, "&Long Integer"},
-    {"cmdShort", ControlKind::Button, 120, 2160, 1215, 495, "&Short Integer"},
-    {"cmdVariant", ControlKind::Button, 120, 480, 1215, 495, "&Variants"},
-    {"cmdStop", ControlKind::Button, 4440, 4920, 1215, 495, "&End"},
-    {"txtVarStart", ControlKind::Box, 1440, 240, 1300, 285, "Start"},
-    {"txtVarStop", ControlKind::Box, 1440, 600, 1300, 285, "Stop"},
-    {"txtVarElapse", ControlKind::Box, 1440, 960, 1300, 285, "Elapsed:"},
-    {"txtIntElapse", ControlKind::Box, 1440, 2640, 1300, 285, "Elapsed:"},
-    {"txtIntStop", ControlKind::Box, 1440, 2280, 1300, 285, "Stop"},
-    {"txtIntStart", ControlKind::Box, 1440, 1920, 1300, 285, "Start"},
-    {"txtLngStart", ControlKind::Box, 1440, 3600, 1300, 285, "Start"},
-    {"txtLngStop", ControlKind::Box, 1440, 3960, 1300, 285, "Stop"},
-    {"txtLngElapse", ControlKind::Box, 1440, 4320, 1300, 285, "Elapsed:"},
+// Element 0 of a box family: laid out with the window, hidden.
+struct BoxRow {
+    const char* name;
+    Place place;
+    int tab; // its position in the window's tab order
 };
 
-// Each test's workload.
-constexpr Workload TestWorkloads[TestCount] = {RunLongWorkload, RunShortWorkload, RunVariantWorkload};
-
-// What a screen reader calls a box: its test, its run and its role, as the layout shows them.
-constexpr const char* TestNames[TestCount] = {"Long Integer", "Short Integer", "Variants"};
-constexpr const char* RoleNames[RoleCount] = {"Start", "Stop", "Elapsed"};
+// What a box of each role holds until its run writes to it, and what a screen reader calls
+// the role, by BoxRole.
+struct RoleRow {
+    const char* text;
+    const char* spokenName;
+};
+constexpr RoleRow Roles[RoleCount] = {{"Start", "Start"}, {"Stop", "Stop"}, {"Elapsed:", "Elapsed"}};
 
 // The tests' bands, from the top of the window down.
 constexpr TestKind Bands[TestCount] = {TestKind::Var, TestKind::Int, TestKind::Lng};
 
-// The name a screen reader says for a box, shown to everyone else as its tooltip.
-void NameBox(QLineEdit* box, TestKind test, BoxRole role, int column)
+// The controls in the window's tab order: the two buttons of no test, and each test's
+// button and three boxes.
+constexpr int ControlCount = 2 + TestCount * (1 + RoleCount);
+
+// The name a screen reader says for a box, shown to everyone else as its tooltip: its
+// test, its run and its role, as the layout shows them.
+void NameBox(QLineEdit* box, const char* testName, BoxRole role, int column)
 {
-    const QString name = QString("%1, run %2, %3").arg(TestNames[int(test)]).arg(column + 1).arg(RoleNames[int(role)]);
+    const QString name = QString("%1, run %2, %3").arg(testName).arg(column + 1).arg(Roles[int(role)].spokenName);
     box->setAccessibleName(name);
     box->setToolTip(name);
 }
@@ -81,7 +72,10 @@ void NameBox(QLineEdit* box, TestKind test, BoxRole role, int column)
 // held up for minutes, comes in a smaller size in its own box (SetWholeText).
 QStringList TextsOfABox()
 {
-    QStringList texts{"Start", "Stop", "Elapsed:", "200"};
+    QStringList texts;
+    for (const RoleRow& role : Roles)
+        texts << role.text;
+    texts << "200";
     constexpr double SecondsPerDay = 86400;
     for (const ClockZone& zone : ZonesOfTheComingYear())
         for (int hour = 0; hour < 24; ++hour)
@@ -94,24 +88,122 @@ QStringList TextsOfABox()
     return texts;
 }
 
-// The buttons' captions.
-QStringList Captions()
+// Whether `caption` marks `key` with "&" as its access key.
+constexpr bool MarksAccessKey(const char* caption, char key)
 {
-    QStringList captions;
-    for (const ControlRow& row : Controls)
-        if (row.kind == ControlKind::Button)
-            captions << QString::fromUtf8(row.caption);
-    return captions;
+    for (; *caption; ++caption)
+        if (caption[0] == '&')
+            return caption[1] == key;
+    return false;
+}
+
+// The tables agree with themselves: each test's row stands at its TestKind, each caption
+// marks its row's access key, and each tab position is taken by exactly one control.
+template <typename TestRows, typename ButtonRows>
+constexpr bool TablesAgree(const TestRows& tests, const ButtonRows& commands)
+{
+    int taken[ControlCount] = {};
+    auto take = [&taken](int tab) { return tab >= 0 && tab < ControlCount && ++taken[tab] == 1; };
+    for (const auto& row : commands)
+        if (!MarksAccessKey(row.caption, row.accessKey) || !take(row.tab))
+            return false;
+    for (int index = 0; index < TestCount; ++index) {
+        const auto& row = tests[index];
+        if (int(row.test) != index || !MarksAccessKey(row.button.caption, row.button.accessKey) || !take(row.button.tab))
+            return false;
+        for (const BoxRow& box : row.boxes)
+            if (!take(box.tab))
+                return false;
+    }
+    return true;
 }
 
 } // namespace
 
+// A button: its caption marks its access key with "&"; the window keeps it in `control`
+// and handles its click with `clicked`.
+struct frmTembrel::ButtonRow {
+    const char* name;
+    const char* caption;
+    char accessKey;
+    Place place;
+    int tab; // its position in the window's tab order
+    QPushButton* frmTembrel::*control;
+    void (frmTembrel::*clicked)();
+};
+
+// A test: its button, the workload that its click runs, the name a screen reader says for
+// it, and element 0 of its three box families, by BoxRole.
+struct frmTembrel::TestRow {
+    TestKind test;
+    ButtonRow button;
+    Workload workload;
+    const char* spokenName;
+    BoxRow boxes[RoleCount];
+};
+
+// In the tab order, the buttons come first, then the boxes: Variants' top row first, Short
+// Integer's bottom row first, Long Integer's top row first.
+constexpr frmTembrel::TestRow frmTembrel::Tests[TestCount] = {
+    {TestKind::Lng,
+     {"cmdLong", "&Long Integer", 'L', {120, 3840, 1215, 495}, 1, &frmTembrel::cmdLong, &frmTembrel::cmdLongClicked},
+     RunLongWorkload,
+     "Long Integer",
+     {{"txtLngStart", {1440, 3600, 1300, 285}, 11},
+      {"txtLngStop", {1440, 3960, 1300, 285}, 12},
+      {"txtLngElapse", {1440, 4320, 1300, 285}, 13}}},
+    {TestKind::Int,
+     {"cmdShort", "&Short Integer", 'S', {120, 2160, 1215, 495}, 2, &frmTembrel::cmdShort, &frmTembrel::cmdShortClicked},
+     RunShortWorkload,
+     "Short Integer",
+     {{"txtIntStart", {1440, 1920, 1300, 285}, 10},
+      {"txtIntStop", {1440, 2280, 1300, 285}, 9},
+      {"txtIntElapse", {1440, 2640, 1300, 285}, 8}}},
+    {TestKind::Var,
+     {"cmdVariant", "&Variants", 'V', {120, 480, 1215, 495}, 3, &frmTembrel::cmdVariant, &frmTembrel::cmdVariantClicked},
+     RunVariantWorkload,
+     "Variants",
+     {{"txtVarStart", {1440, 240, 1300, 285}, 5},
+      {"txtVarStop", {1440, 600, 1300, 285}, 6},
+      {"txtVarElapse", {1440, 960, 1300, 285}, 7}}},
+};
+
+constexpr frmTembrel::ButtonRow frmTembrel::Commands[CommandCount] = {
+    {"cmdRunALL3", "&Run ALL 3", 'R', {2400, 4920, 1215, 495}, 0, &frmTembrel::cmdRunALL3, &frmTembrel::cmdRunALL3Clicked},
+    {"cmdStop", "&End", 'E', {4440, 4920, 1215, 495}, 4, &frmTembrel::cmdStop, &frmTembrel::cmdStopClicked},
+};
+
 frmTembrel::frmTembrel(QWidget* parent)
     : QDialog(parent)
 {
+    static_assert(TablesAgree(Tests, Commands),
+                  "a caption without its access key, a row out of place or a tab position taken twice");
     setWindowTitle(Caption);
     setWindowIcon(QIcon(":/icon/tembrel.ico"));
     PlaceTwips(this, ClientLeft, ClientTop, ClientWidth, ClientHeight);
+
+    // The buttons are all of one size, and share one font that fits every caption.
+    QStringList captions;
+    for (const ButtonRow& row : Commands)
+        captions << QString::fromUtf8(row.caption);
+    for (const TestRow& row : Tests)
+        captions << QString::fromUtf8(row.button.caption);
+    std::optional<QFont> buttonFont;
+    QWidget* inTabOrder[ControlCount] = {};
+    auto addButton = [&](const ButtonRow& row) {
+        auto* button = new QPushButton(QString::fromUtf8(row.caption), this);
+        button->setObjectName(row.name);
+        button->setAutoDefault(false); // Enter presses the default button, wherever the focus is
+        PlaceTwips(button, row.place.left, row.place.top, row.place.width, row.place.height);
+        if (!buttonFont) {
+            FitButtonFont(button, captions);
+            buttonFont = button->font();
+        }
+        button->setFont(*buttonFont);
+        connect(button, &QPushButton::clicked, this, row.clicked);
+        this->*row.control = button;
+        inTabOrder[row.tab] = button;
+    };
 
     // The result boxes repaint while runs go on. The classic style draws a box's frame with
     // a few lines, where the default style strokes an antialiased rounded one: a box then
@@ -119,74 +211,51 @@ frmTembrel::frmTembrel(QWidget* parent)
     QStyle* boxStyle = QStyleFactory::create("Windows");
     if (boxStyle)
         boxStyle->setParent(this);
-
     InstallResultBoxAccessibility(); // before the first box: a screen reader may ask at once
+    // The boxes are all of one size too: one fit serves them all.
     const QStringList boxTexts = TextsOfABox();
-    std::optional<QFont> boxFont, buttonFont;
-    QWidget* previous = nullptr;
-    for (const ControlRow& row : Controls) {
-        QWidget* control;
-        if (row.kind == ControlKind::Button) {
-            auto* button = new QPushButton(QString::fromUtf8(row.caption), this);
-            button->setAutoDefault(false); // Enter presses the default button, wherever the focus is
-            PlaceTwips(button, row.left, row.top, row.width, row.height);
-            if (buttonFont) { // the buttons are all of one size too, and share one font
-                button->setFont(*buttonFont);
-            } else {
-                FitButtonFont(button, Captions());
-                buttonFont = button->font();
-            }
-            control = button;
-        } else {
-            auto* box = new QLineEdit(QString::fromUtf8(row.caption), this);
-            if (boxStyle)
-                box->setStyle(boxStyle);
-            box->setReadOnly(true); // selectable and copyable, not editable
-            PlaceTwips(box, row.left, row.top, row.width, row.height);
-            if (boxFont) { // the boxes are all of one size: one fit serves them all
-                box->setFont(*boxFont);
-            } else {
-                FitBoxFont(box, boxTexts);
-                boxFont = box->font();
-            }
-            box->hide();
-            control = box;
+    std::optional<QFont> boxFont;
+    auto addBox = [&](const TestRow& test, BoxRole role) {
+        const BoxRow& row = test.boxes[int(role)];
+        auto* box = new QLineEdit(QString::fromUtf8(Roles[int(role)].text), this);
+        box->setObjectName(row.name);
+        if (boxStyle)
+            box->setStyle(boxStyle);
+        box->setReadOnly(true); // selectable and copyable, not editable
+        PlaceTwips(box, row.place.left, row.place.top, row.place.width, row.place.height);
+        if (!boxFont) {
+            FitBoxFont(box, boxTexts);
+            boxFont = box->font();
         }
-        control->setObjectName(row.name);
-        if (previous)
-            setTabOrder(previous, control);
-        previous = control;
+        box->setFont(*boxFont);
+        box->hide();
+        StartFamily(boxes[int(test.test)][int(role)], box);
+        NameBox(box, test.spokenName, role, 0);
+        inTabOrder[row.tab] = box;
+    };
+
+    for (const ButtonRow& row : Commands)
+        addButton(row);
+    for (const TestRow& test : Tests) {
+        addButton(test.button);
+        for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse})
+            addBox(test, role);
     }
-
-    cmdRunALL3 = findChild<QPushButton*>("cmdRunALL3");
-    cmdLong = findChild<QPushButton*>("cmdLong");
-    cmdShort = findChild<QPushButton*>("cmdShort");
-    cmdVariant = findChild<QPushButton*>("cmdVariant");
-    cmdStop = findChild<QPushButton*>("cmdStop");
-    for (const TestRow& test : Tests)
-        for (int role = 0; role < RoleCount; ++role) {
-            StartFamily(boxes[static_cast<int>(test.test)][role], findChild<QLineEdit*>(test.boxFamily[role]));
-            NameBox(Box(test.test, BoxRole(role), 0), test.test, BoxRole(role), 0);
-        }
-
+    for (int position = 1; position < ControlCount; ++position)
+        setTabOrder(inTabOrder[position - 1], inTabOrder[position]);
     cmdRunALL3->setDefault(true);
-    connect(cmdRunALL3, &QPushButton::clicked, this, &frmTembrel::cmdRunALL3Clicked);
-    connect(cmdLong, &QPushButton::clicked, this, &frmTembrel::cmdLongClicked);
-    connect(cmdShort, &QPushButton::clicked, this, &frmTembrel::cmdShortClicked);
-    connect(cmdVariant, &QPushButton::clicked, this, &frmTembrel::cmdVariantClicked);
-    connect(cmdStop, &QPushButton::clicked, this, &frmTembrel::cmdStopClicked);
-    cmdRunALL3->setFocus();
+    cmdRunALL3->setFocus(); // first in the tab order
 
     runs.PrepareColumn = [this](TestKind test, std::int16_t column) { PrepareColumn(test, column); };
     runs.SetBoxText = [this](TestKind test, BoxRole role, std::int16_t column, const std::string& text) {
         SetBoxTextByNextUpdate(Box(test, role, column), QString::fromUtf8(text.data(), qsizetype(text.size())));
     };
     runs.ShowBox = [this](TestKind test, BoxRole role, std::int16_t column) { ::ShowBox(Box(test, role, column)); };
-    runs.FocusEnd = [this](TestKind test, std::int16_t column) {
+    runs.ShowEndOfRun = [this](TestKind test, std::int16_t column) {
         EndPacingAndUpdateScreen(); // the run's last texts are on the screen before the focus moves
         // A screen reader says what the focus lands on: "&End", then the run's figure.
         cmdStop->setAccessibleDescription(QString("%1, run %2: %3")
-                                              .arg(TestNames[int(test)])
+                                              .arg(Tests[int(test)].spokenName)
                                               .arg(column + 1)
                                               .arg(Box(test, BoxRole::Elapse, column)->text()));
         cmdStop->setFocus();
@@ -211,7 +280,7 @@ void frmTembrel::PrepareColumn(TestKind test, std::int16_t column)
     const float offset = static_cast<float>(MultiplyChecked(column, ColumnPitch));
     for (int role = 0; role < RoleCount; ++role) {
         QLineEdit* box = AddFamilyElement(families[role], column);
-        NameBox(box, test, BoxRole(role), column);
+        NameBox(box, Tests[int(test)].spokenName, BoxRole(role), column);
         SetLeftTwips(box, LeftTwips(box) + offset);
     }
     const float nextColumnLeft = LeftTwips(Box(test, BoxRole::Start, column)) + static_cast<float>(ColumnPitch);
@@ -221,11 +290,24 @@ void frmTembrel::PrepareColumn(TestKind test, std::int16_t column)
     }
 }
 
+QPushButton* frmTembrel::TestButton(TestKind test) const
+{
+    return this->*Tests[int(test)].button.control;
+}
+
+QLineEdit* frmTembrel::ResultBox(TestKind test, BoxRole role, int column) const
+{
+    return column >= 0 && column < FamilySize ? boxes[int(test)][int(role)].elements[column] : nullptr;
+}
+
+Workload frmTembrel::TestWorkload(TestKind test)
+{
+    return Tests[int(test)].workload;
+}
+
 QLineEdit* frmTembrel::Box(TestKind test, BoxRole role, std::int16_t column) const
 {
-    QLineEdit* box = column >= 0 && column < FamilySize
-                         ? boxes[static_cast<int>(test)][static_cast<int>(role)].elements[column]
-                         : nullptr;
+    QLineEdit* box = ResultBox(test, role, column);
     if (!box)
         ReportFailure("a result box of that column does not exist");
     return box;
@@ -234,15 +316,15 @@ QLineEdit* frmTembrel::Box(TestKind test, BoxRole role, std::int16_t column) con
 QString frmTembrel::ResultsText() const
 {
     QString text = "Test\tRun";
-    for (const char* role : RoleNames)
-        text += '\t' + QString(role);
+    for (const RoleRow& role : Roles)
+        text += '\t' + QString(role.spokenName);
     text += '\n';
     for (TestKind test : Bands)
         for (std::int16_t column = 0; column < FamilySize; ++column) {
-            const QLineEdit* start = boxes[int(test)][int(BoxRole::Start)].elements[column];
+            const QLineEdit* start = ResultBox(test, BoxRole::Start, column);
             if (!start || start->isHidden())
                 continue;
-            text += QString("%1\t%2").arg(TestNames[int(test)]).arg(column + 1);
+            text += QString("%1\t%2").arg(Tests[int(test)].spokenName).arg(column + 1);
             for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse}) {
                 QLineEdit* box = Box(test, role, column);
                 text += '\t' + (box->isHidden() ? QString() : box->text());
@@ -254,7 +336,7 @@ QString frmTembrel::ResultsText() const
 
 void frmTembrel::ClickTest(TestKind test)
 {
-    RunTest(runs, test, TestWorkloads[static_cast<int>(test)]);
+    RunTest(runs, test, TestWorkload(test));
 }
 
 void frmTembrel::cmdRunALL3Clicked()

@@ -27,6 +27,16 @@ public:
     // step when the column after it would begin past the window's outer width.
     void PrepareColumn(TestKind test, std::int16_t column);
 
+    // The window's own controls, for whatever drives the window from outside: each test's
+    // button, "&Run ALL 3", "&End", and a box of a result column, null until that column
+    // has been added.
+    QPushButton* TestButton(TestKind test) const;
+    QPushButton* RunAllButton() const { return cmdRunALL3; }
+    QPushButton* EndButton() const { return cmdStop; }
+    QLineEdit* ResultBox(TestKind test, BoxRole role, int column) const;
+    // The workload that a test's button runs.
+    static Workload TestWorkload(TestKind test);
+
     // The run counters and the result-column operations that the runs use.
     RunWindow runs;
 
@@ -43,6 +53,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The window's tables, in frmtembrel.cpp: one row per test, by TestKind, and one per
+    // button of no test. The constructor makes every control from them.
+    struct ButtonRow;
+    struct TestRow;
+    static constexpr int CommandCount = 2;
+    static const TestRow Tests[TestCount];
+    static const ButtonRow Commands[CommandCount];
+
     void ClickTest(TestKind test);
     QLineEdit* Box(TestKind test, BoxRole role, std::int16_t column) const;
     // The results shown, tab-separated: a header line, then one line per run shown, band

@@ -7,9 +7,13 @@
 
 static constexpr std::int16_t LastColumn = 5;
 
+// Each test's run counter, by TestKind.
+static constexpr std::int16_t RunWindow::*RunCounters[TestCount] = {
+    &RunWindow::LngRuns, &RunWindow::IntRuns, &RunWindow::VarRuns};
+
 void RunTest(RunWindow& window, TestKind test, Workload workload)
 {
-    std::int16_t& runs = window.*Tests[static_cast<int>(test)].runs;
+    std::int16_t& runs = window.*RunCounters[static_cast<int>(test)];
     const std::int16_t column = runs;
     if (column > LastColumn)
         return;
@@ -29,7 +33,7 @@ void RunTest(RunWindow& window, TestKind test, Workload workload)
              window.Pump);
     window.ShowBox(test, BoxRole::Stop, column);
     ShowStopAndElapsed(window, test, column, mark);
-    window.FocusEnd(test, column);
+    window.ShowEndOfRun(test, column);
 }
 
 void ShowStopAndElapsed(RunWindow& window, TestKind test, std::int16_t column, std::int32_t mark)

@@ -16,8 +16,9 @@ inline constexpr int RoleCount = 3;
 
 // What a run needs of the window: its run counters (runs of each test begun, 0 to 6) and
 // the operations on its result columns. The window fills in the operations for its own
-// boxes; a run only ever prepares, writes and shows the boxes of its own column, and
-// ends by moving the focus to "&End", naming its own test and column.
+// boxes; a run only ever prepares, writes and shows the boxes of its own column, and ends
+// with ShowEndOfRun for its own test and column: the run's last texts on the screen and
+// the focus on "&End", which announces the run's figure.
 struct RunWindow {
     std::int16_t LngRuns = 0;
     std::int16_t IntRuns = 0;
@@ -25,20 +26,8 @@ struct RunWindow {
     std::function<void(TestKind test, std::int16_t column)> PrepareColumn;
     std::function<void(TestKind test, BoxRole role, std::int16_t column, const std::string& text)> SetBoxText;
     std::function<void(TestKind test, BoxRole role, std::int16_t column)> ShowBox;
-    std::function<void(TestKind test, std::int16_t column)> FocusEnd;
+    std::function<void(TestKind test, std::int16_t column)> ShowEndOfRun;
     PumpEvents Pump;
-};
-
-// Each test's run counter and the names of its box families, by TestKind.
-struct TestRow {
-    TestKind test;
-    std::int16_t RunWindow::*runs;
-    const char* boxFamily[RoleCount]; // by BoxRole
-};
-inline constexpr TestRow Tests[TestCount] = {
-    {TestKind::Lng, &RunWindow::LngRuns, {"txtLngStart", "txtLngStop", "txtLngElapse"}},
-    {TestKind::Int, &RunWindow::IntRuns, {"txtIntStart", "txtIntStop", "txtIntElapse"}},
-    {TestKind::Var, &RunWindow::VarRuns, {"txtVarStart", "txtVarStop", "txtVarElapse"}},
 };
 
 // One run of `test`, in the next column of its own; nothing at all once the test has had

@@ -76,7 +76,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QStringList cut;
         for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse}) {
-            QLineEdit* box = FindFamilyElement(&window, Tests[int(TestKind::Lng)].boxFamily[int(role)], 0);
+            QLineEdit* box = window.ResultBox(TestKind::Lng, role, 0);
             QVERIFY(box);
             window.runs.ShowBox(TestKind::Lng, role, 0);
             for (const std::string& text : texts) {
@@ -110,7 +110,7 @@ private slots:
         frmTembrel window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QLineEdit* box = FindFamilyElement(&window, "txtLngElapse", 0);
+        QLineEdit* box = window.ResultBox(TestKind::Lng, BoxRole::Elapse, 0);
         QVERIFY(box);
         const int fitted = QFontInfo(box->font()).pixelSize();
         window.runs.SetBoxText(TestKind::Lng, BoxRole::Elapse, 0, ElapsedText(99.999f));
@@ -118,7 +118,7 @@ private slots:
         window.runs.SetBoxText(TestKind::Lng, BoxRole::Elapse, 0, ElapsedText(2147483.647f));
         QVERIFY2(QFontInfo(box->font()).pixelSize() < fitted, qPrintable(box->text()));
         window.runs.PrepareColumn(TestKind::Lng, 1);
-        QCOMPARE(QFontInfo(FindFamilyElement(&window, "txtLngElapse", 1)->font()).pixelSize(), fitted);
+        QCOMPARE(QFontInfo(window.ResultBox(TestKind::Lng, BoxRole::Elapse, 1)->font()).pixelSize(), fitted);
         window.runs.SetBoxText(TestKind::Lng, BoxRole::Elapse, 0, ElapsedText(.004f));
         QCOMPARE(QFontInfo(box->font()).pixelSize(), fitted);
     }

@@ -35,7 +35,7 @@ RunWindow RecordingWindow()
     window.ShowBox = [](TestKind, BoxRole role, std::int16_t column) {
         runLog << QString("show %1 %2").arg(RoleName(role)).arg(column);
     };
-    window.FocusEnd = [](TestKind, std::int16_t column) { runLog << QString("focus End %1").arg(column); };
+    window.ShowEndOfRun = [](TestKind, std::int16_t column) { runLog << QString("end of run %1").arg(column); };
     window.Pump = [] { runLog << "pump"; };
     return window;
 }
@@ -63,39 +63,45 @@ private slots:
 
     void init() { runLog.clear(); }
 
+    // Each row gives the run counters before the run and after it: LngRuns, IntRuns, VarRuns.
     void shouldRunInOrder_data()
     {
         QTest::addColumn<TestKind>("test");
-        QTest::addColumn<int>("runsBefore");
+        QTest::addColumn<QList<int>>("runsBefore");
+        QTest::addColumn<QList<int>>("runsAfter");
         QTest::addColumn<QStringList>("expected");
         const QStringList column0{
             "count 0", "text Start 0 (time)", "show Start 0", "show Elapse 0", "workload", "pump",
             "text Elapse 0 10", "show Stop 0", "text Stop 0 (time)", "count 1234", "text Elapse 0 1.234 seconds",
-            "focus End 0"};
-        QTest::newRow("first run: column 0, nothing prepared") << TestKind::Int << 0 << column0;
+            "end of run 0"};
+        QTest::newRow("first run: column 0, nothing prepared")
+            << TestKind::Int << QList<int>{0, 0, 0} << QList<int>{0, 1, 0} << column0;
         const QStringList column3{
             "prepare 3", "count 5000", "text Start 3 (time)", "show Start 3", "show Elapse 3", "workload", "pump",
             "text Elapse 3 10", "show Stop 3", "text Stop 3 (time)", "count 6234", "text Elapse 3 1.234 seconds",
-            "focus End 3"};
-        QTest::newRow("fourth run: column 3 prepared before the mark") << TestKind::Var << 3 << column3;
-        QTest::newRow("seventh run: refused, nothing happens") << TestKind::Lng << 6 << QStringList{};
+            "end of run 3"};
+        QTest::newRow("fourth run: column 3 prepared before the mark")
+            << TestKind::Var << QList<int>{1, 5, 3} << QList<int>{1, 5, 4} << column3;
+        QTest::newRow("first Long run: its own counter")
+            << TestKind::Lng << QList<int>{0, 4, 6} << QList<int>{1, 4, 6} << column0;
+        QTest::newRow("seventh run: refused, nothing happens")
+            << TestKind::Lng << QList<int>{6, 2, 0} << QList<int>{6, 2, 0} << QStringList{};
     }
 
     void shouldRunInOrder()
     {
         QFETCH(TestKind, test);
-        QFETCH(int, runsBefore);
+        QFETCH(QList<int>, runsBefore);
+        QFETCH(QList<int>, runsAfter);
         QFETCH(QStringList, expected);
         countNow = 0;
         RunWindow window = RecordingWindow();
-        window.*Tests[int(test)].runs = std::int16_t(runsBefore);
+        window.LngRuns = std::int16_t(runsBefore[0]);
+        window.IntRuns = std::int16_t(runsBefore[1]);
+        window.VarRuns = std::int16_t(runsBefore[2]);
         RunTest(window, test, ProbeWorkload);
         QCOMPARE(runLog, expected);
-        QCOMPARE(int(window.*Tests[int(test)].runs), std::min(runsBefore + 1, 6));
-        // The other tests' counters stay as they were.
-        for (const TestRow& other : Tests)
-            if (other.test != test)
-                QCOMPARE(int(window.*other.runs), 0);
+        QCOMPARE((QList<int>{window.LngRuns, window.IntRuns, window.VarRuns}), runsAfter);
     }
 };
 

@@ -21,28 +21,31 @@
 #include "twips.h"
 
 Q_DECLARE_METATYPE(TestKind)
+Q_DECLARE_METATYPE(BoxRole)
 
 namespace {
 
-const char* const BoxNames[] = {"txtVarStart", "txtVarStop", "txtVarElapse", "txtIntElapse", "txtIntStop",
-                                "txtIntStart", "txtLngStart", "txtLngStop", "txtLngElapse"};
+// The controls that the rows below put the focus on or look at: the five buttons, and the
+// Long Integer Elapsed box of a column.
+enum class Control { RunAll, Long, Short, Variant, End, LongElapsed };
 
-QPushButton* Button(const frmTembrel& window, const char* name)
+QWidget* ControlOf(const frmTembrel& window, Control control, int column = 0)
 {
-    auto* button = window.findChild<QPushButton*>(name);
-    if (!button)
-        qFatal("no button %s", name);
-    return button;
-}
-
-QLineEdit* BoxOf(const frmTembrel& window, const char* family, int index)
-{
-    return FindFamilyElement(&window, family, index);
-}
-
-QLineEdit* BoxOf(const frmTembrel& window, TestKind test, BoxRole role, int index)
-{
-    return BoxOf(window, Tests[int(test)].boxFamily[int(role)], index);
+    switch (control) {
+    case Control::RunAll:
+        return window.RunAllButton();
+    case Control::Long:
+        return window.TestButton(TestKind::Lng);
+    case Control::Short:
+        return window.TestButton(TestKind::Int);
+    case Control::Variant:
+        return window.TestButton(TestKind::Var);
+    case Control::End:
+        return window.EndButton();
+    case Control::LongElapsed:
+        return window.ResultBox(TestKind::Lng, BoxRole::Elapse, column);
+    }
+    return nullptr;
 }
 
 // Shows the window and waits until it is active, as a user would find it.
@@ -87,6 +90,8 @@ void QuickWorkload(const ProgressSink& progress, const PumpEvents& pump)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Control)
+
 class TestWindow : public QObject {
     Q_OBJECT
 
@@ -105,50 +110,96 @@ private slots:
 
     void cleanup() { modTime::CountSource = nullptr; }
 
-    void shouldLayOutEveryControl_data()
+    void shouldLayOutEveryButton_data()
     {
+        QTest::addColumn<Control>("button");
         QTest::addColumn<QString>("name");
         QTest::addColumn<float>("left");
         QTest::addColumn<float>("top");
         QTest::addColumn<float>("width");
         QTest::addColumn<float>("height");
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<bool>("visible");
-        QTest::newRow("cmdRunALL3") << "cmdRunALL3" << 2400.f << 4920.f << 1215.f << 495.f << "&Run ALL 3" << true;
-        QTest::newRow("cmdLong") << "cmdLong" << 120.f << 3840.f << 1215.f << 495.f << "&Long Integer" << true;
-        QTest::newRow("cmdShort") << "cmdShort" << 120.f << 2160.f << 1215.f << 495.f << "&Short Integer" << true;
-        QTest::newRow("cmdVariant") << "cmdVariant" << 120.f << 480.f << 1215.f << 495.f << "&Variants" << true;
-        QTest::newRow("cmdStop") << "cmdStop" << 4440.f << 4920.f << 1215.f << 495.f << "&End" << true;
-        QTest::newRow("txtVarStart") << "txtVarStart" << 1440.f << 240.f << 1300.f << 285.f << "Start" << false;
-        QTest::newRow("txtVarStop") << "txtVarStop" << 1440.f << 600.f << 1300.f << 285.f << "Stop" << false;
-        QTest::newRow("txtVarElapse") << "txtVarElapse" << 1440.f << 960.f << 1300.f << 285.f << "Elapsed:" << false;
-        QTest::newRow("txtIntElapse") << "txtIntElapse" << 1440.f << 2640.f << 1300.f << 285.f << "Elapsed:" << false;
-        QTest::newRow("txtIntStop") << "txtIntStop" << 1440.f << 2280.f << 1300.f << 285.f << "Stop" << false;
-        QTest::newRow("txtIntStart") << "txtIntStart" << 1440.f << 1920.f << 1300.f << 285.f << "Start" << false;
-        QTest::newRow("txtLngStart") << "txtLngStart" << 1440.f << 3600.f << 1300.f << 285.f << "Start" << false;
-        QTest::newRow("txtLngStop") << "txtLngStop" << 1440.f << 3960.f << 1300.f << 285.f << "Stop" << false;
-        QTest::newRow("txtLngElapse") << "txtLngElapse" << 1440.f << 4320.f << 1300.f << 285.f << "Elapsed:" << false;
+        auto row = [](Control button, const char* name, float left, float top, float width, float height,
+                      const char* caption) {
+            QTest::newRow(name) << button << QString(name) << left << top << width << height << QString(caption);
+        };
+        row(Control::RunAll, "cmdRunALL3", 2400, 4920, 1215, 495, "&Run ALL 3");
+        row(Control::Long, "cmdLong", 120, 3840, 1215, 495, "&Long Integer");
+        row(Control::Short, "cmdShort", 120, 2160, 1215, 495, "&Short Integer");
+        row(Control::Variant, "cmdVariant", 120, 480, 1215, 495, "&Variants");
+        row(Control::End, "cmdStop", 4440, 4920, 1215, 495, "&End");
     }
 
-    void shouldLayOutEveryControl()
+    void shouldLayOutEveryButton()
     {
+        QFETCH(Control, button);
         QFETCH(QString, name);
         QFETCH(float, left);
         QFETCH(float, top);
         QFETCH(float, width);
         QFETCH(float, height);
         QFETCH(QString, caption);
-        QFETCH(bool, visible);
         frmTembrel window;
         QVERIFY(Shown(window));
-        QWidget* control = window.findChild<QWidget*>(name);
+        auto* control = qobject_cast<QPushButton*>(ControlOf(window, button));
         QVERIFY(control);
+        QCOMPARE(control->objectName(), name);
         QCOMPARE(LeftTwips(control), left);
         QCOMPARE(TopTwips(control), top);
         QCOMPARE(WidthTwips(control), width);
         QCOMPARE(HeightTwips(control), height);
-        QCOMPARE(control->property("text").toString(), caption);
-        QCOMPARE(control->isVisible(), visible);
+        QCOMPARE(control->text(), caption);
+        QVERIFY(control->isVisible());
+    }
+
+    // Element 0 of each box family, laid out with the window, hidden.
+    void shouldLayOutEveryBox_data()
+    {
+        QTest::addColumn<TestKind>("test");
+        QTest::addColumn<BoxRole>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<float>("left");
+        QTest::addColumn<float>("top");
+        QTest::addColumn<float>("width");
+        QTest::addColumn<float>("height");
+        QTest::addColumn<QString>("text");
+        auto row = [](TestKind test, BoxRole role, const char* name, float left, float top, float width, float height,
+                      const char* text) {
+            QTest::newRow(name) << test << role << QString(name) << left << top << width << height << QString(text);
+        };
+        row(TestKind::Var, BoxRole::Start, "txtVarStart", 1440, 240, 1300, 285, "Start");
+        row(TestKind::Var, BoxRole::Stop, "txtVarStop", 1440, 600, 1300, 285, "Stop");
+        row(TestKind::Var, BoxRole::Elapse, "txtVarElapse", 1440, 960, 1300, 285, "Elapsed:");
+        row(TestKind::Int, BoxRole::Elapse, "txtIntElapse", 1440, 2640, 1300, 285, "Elapsed:");
+        row(TestKind::Int, BoxRole::Stop, "txtIntStop", 1440, 2280, 1300, 285, "Stop");
+        row(TestKind::Int, BoxRole::Start, "txtIntStart", 1440, 1920, 1300, 285, "Start");
+        row(TestKind::Lng, BoxRole::Start, "txtLngStart", 1440, 3600, 1300, 285, "Start");
+        row(TestKind::Lng, BoxRole::Stop, "txtLngStop", 1440, 3960, 1300, 285, "Stop");
+        row(TestKind::Lng, BoxRole::Elapse, "txtLngElapse", 1440, 4320, 1300, 285, "Elapsed:");
+    }
+
+    void shouldLayOutEveryBox()
+    {
+        QFETCH(TestKind, test);
+        QFETCH(BoxRole, role);
+        QFETCH(QString, name);
+        QFETCH(float, left);
+        QFETCH(float, top);
+        QFETCH(float, width);
+        QFETCH(float, height);
+        QFETCH(QString, text);
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        QLineEdit* box = window.ResultBox(test, role, 0);
+        QVERIFY(box);
+        QCOMPARE(box->objectName(), name);
+        QCOMPARE(LeftTwips(box), left);
+        QCOMPARE(TopTwips(box), top);
+        QCOMPARE(WidthTwips(box), width);
+        QCOMPARE(HeightTwips(box), height);
+        QCOMPARE(box->text(), text);
+        QVERIFY(!box->isVisible());
+        QVERIFY(!window.ResultBox(test, role, 1)); // the further elements come with the runs
     }
 
     void shouldOpenAsAFreshWindow()
@@ -161,15 +212,12 @@ private slots:
         const int framePixels = window.frameGeometry().width() - window.width();
         QCOMPARE(OuterWidthTwips(&window), 7605.f + 15.f * framePixels);
         QVERIFY(!window.windowIcon().isNull());
-        QVERIFY(Button(window, "cmdRunALL3")->isDefault());
+        QVERIFY(window.RunAllButton()->isDefault());
         QCOMPARE(FocusName(), QString("cmdRunALL3"));
         QCOMPARE(window.runs.LngRuns, 0);
         QCOMPARE(window.runs.IntRuns, 0);
         QCOMPARE(window.runs.VarRuns, 0);
-        for (const char* name : BoxNames) {
-            QCOMPARE(window.findChildren<QLineEdit*>(name).size(), 1);
-            QVERIFY(!BoxOf(window, name, 0)->isVisible());
-        }
+        QCOMPARE(window.findChildren<QLineEdit*>().size(), 9); // element 0 of each family, no more
     }
 
     // The icon: 32 x 32 in 2 colours, 32 x 32 in 16 colours, 16 x 16 in 16 colours.
@@ -203,9 +251,8 @@ private slots:
         QTest::addColumn<QStringList>("order");
         QStringList buttons{"cmdLong", "cmdShort", "cmdVariant", "cmdStop"};
         QTest::newRow("fresh window: hidden boxes passed over") << false << (buttons + QStringList{"cmdRunALL3"});
-        QStringList boxes;
-        for (const char* name : BoxNames)
-            boxes << name;
+        const QStringList boxes{"txtVarStart", "txtVarStop", "txtVarElapse", "txtIntElapse", "txtIntStop",
+                                "txtIntStart", "txtLngStart", "txtLngStop", "txtLngElapse"};
         QTest::newRow("after a run of each test") << true << (buttons + boxes + QStringList{"cmdRunALL3"});
     }
 
@@ -219,7 +266,7 @@ private slots:
             RunTest(window.runs, TestKind::Lng, QuickWorkload);
             RunTest(window.runs, TestKind::Int, QuickWorkload);
             RunTest(window.runs, TestKind::Var, QuickWorkload);
-            Button(window, "cmdRunALL3")->setFocus();
+            window.RunAllButton()->setFocus();
         }
         QStringList visited;
         for (int step = 0; step < order.size(); ++step) {
@@ -238,7 +285,7 @@ private slots:
         QVERIFY(Shown(window));
         QStringList log;
         for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse}) {
-            QLineEdit* box = BoxOf(window, TestKind::Int, role, 0);
+            QLineEdit* box = window.ResultBox(TestKind::Int, role, 0);
             connect(box, &QLineEdit::textChanged, this, [&log, box](const QString& text) {
                 log << box->objectName() + " text " + (text.contains(':') ? QString("(time)") : text);
             });
@@ -254,7 +301,7 @@ private slots:
         } watcher;
         watcher.log = &log;
         for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse})
-            BoxOf(window, TestKind::Int, role, 0)->installEventFilter(&watcher);
+            window.ResultBox(TestKind::Int, role, 0)->installEventFilter(&watcher);
         countNow = 1000;
         modTime::CountSource = ControlledCount;
         static QStringList* probeLog;
@@ -268,7 +315,7 @@ private slots:
             countNow += 250;
         });
         const QStringList expected{
-            "txtIntStart text (time)",  "txtIntStart shown with " + BoxOf(window, "txtIntStart", 0)->text().left(5),
+            "txtIntStart text (time)",  "txtIntStart shown with " + window.ResultBox(TestKind::Int, BoxRole::Start, 0)->text().left(5),
             "txtIntElapse shown with Elaps", "workload", "txtIntElapse text 10",
             "txtIntStop shown with Stop", "txtIntStop text (time)", "txtIntElapse text .250 seconds",
         };
@@ -287,7 +334,7 @@ private slots:
         modTime::CountSource = ControlledCount;
         static QLineEdit* elapsed;
         static QStringList seen;
-        elapsed = BoxOf(window, TestKind::Lng, BoxRole::Elapse, 0);
+        elapsed = window.ResultBox(TestKind::Lng, BoxRole::Elapse, 0);
         seen.clear();
         RunTest(window.runs, TestKind::Lng, [](const ProgressSink& progress, const PumpEvents& pump) {
             pump();
@@ -312,8 +359,8 @@ private slots:
         frmTembrel window;
         window.PrepareColumn(TestKind::Var, 1);
         for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse}) {
-            QLineEdit* first = BoxOf(window, TestKind::Var, role, 0);
-            QLineEdit* added = BoxOf(window, TestKind::Var, role, 1);
+            QLineEdit* first = window.ResultBox(TestKind::Var, role, 0);
+            QLineEdit* added = window.ResultBox(TestKind::Var, role, 1);
             QVERIFY(added);
             QCOMPARE(added->style(), first->style());
             QCOMPARE(added->font(), first->font());
@@ -349,15 +396,15 @@ private slots:
     {
         frmTembrel window;
         QVERIFY(Shown(window));
-        QPushButton* cmdLong = Button(window, "cmdLong");
+        QPushButton* cmdLong = window.TestButton(TestKind::Lng);
         for (int run = 0; run < 6; ++run) {
             QTest::mouseClick(cmdLong, Qt::LeftButton);
             QCOMPARE(window.runs.LngRuns, run + 1);
-            QCOMPARE(LeftTwips(BoxOf(window, "txtLngStart", run)), 1440.f + 1560.f * run);
-            QVERIFY(BoxOf(window, "txtLngElapse", run)->text().endsWith(" seconds"));
+            QCOMPARE(LeftTwips(window.ResultBox(TestKind::Lng, BoxRole::Start, run)), 1440.f + 1560.f * run);
+            QVERIFY(window.ResultBox(TestKind::Lng, BoxRole::Elapse, run)->text().endsWith(" seconds"));
             QCOMPARE(FocusName(), QString("cmdStop"));
         }
-        QVERIFY(!BoxOf(window, "txtLngStart", 6));
+        QVERIFY(!window.ResultBox(TestKind::Lng, BoxRole::Start, 6));
         auto snapshot = [&] {
             QStringList state;
             for (QLineEdit* box : window.findChildren<QLineEdit*>())
@@ -394,7 +441,7 @@ private slots:
             RunTest(window.runs, TestKind::Lng, QuickWorkload);
         FinishLog log;
         log.Watch(window);
-        QTest::mouseClick(Button(window, "cmdRunALL3"), Qt::LeftButton);
+        QTest::mouseClick(window.RunAllButton(), Qt::LeftButton);
         QCOMPARE(log.finished, (QStringList{"Int 0", "Var 0"}));
         QCOMPARE(window.runs.LngRuns, 6);
     }
@@ -410,8 +457,8 @@ private slots:
                 RunTest(window.runs, test, QuickWorkload);
         FinishLog log;
         log.Watch(window);
-        Button(window, "cmdShort")->setFocus();
-        Button(window, "cmdRunALL3")->click();
+        window.TestButton(TestKind::Int)->setFocus();
+        window.RunAllButton()->click();
         QCOMPARE(log.finished, QStringList{});
         QCOMPARE(FocusName(), QString("cmdShort"));
         QCOMPARE(window.findChildren<QLineEdit*>().size(), 54);
@@ -423,7 +470,7 @@ private slots:
     {
         frmTembrel window;
         QVERIFY(Shown(window));
-        QPushButton* cmdRunALL3 = Button(window, "cmdRunALL3");
+        QPushButton* cmdRunALL3 = window.RunAllButton();
         QueueClick(cmdRunALL3);
         QueueClick(cmdRunALL3);
         FinishLog log;
@@ -449,9 +496,9 @@ private slots:
             RunTest(nestedWindow->runs, TestKind::Lng, [](const ProgressSink&, const PumpEvents&) { countNow += 1000; });
             countNow += 10;
         });
-        QCOMPARE(BoxOf(window, "txtLngElapse", 1)->text(), QString("1.000 seconds"));
-        QCOMPARE(BoxOf(window, "txtLngElapse", 0)->text(), QString("1.110 seconds"));
-        QCOMPARE(Button(window, "cmdStop")->accessibleDescription(), QString("Long Integer, run 1: 1.110 seconds"));
+        QCOMPARE(window.ResultBox(TestKind::Lng, BoxRole::Elapse, 1)->text(), QString("1.000 seconds"));
+        QCOMPARE(window.ResultBox(TestKind::Lng, BoxRole::Elapse, 0)->text(), QString("1.110 seconds"));
+        QCOMPARE(window.EndButton()->accessibleDescription(), QString("Long Integer, run 1: 1.110 seconds"));
     }
 
     // The outer width decides alone: a window whose outer width is set to 7605 + F
@@ -493,8 +540,8 @@ private slots:
         for (std::int16_t column = 1; column <= 5; ++column) {
             window.PrepareColumn(TestKind::Int, column);
             for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse}) {
-                QLineEdit* first = BoxOf(window, TestKind::Int, role, 0);
-                QLineEdit* box = BoxOf(window, TestKind::Int, role, column);
+                QLineEdit* first = window.ResultBox(TestKind::Int, role, 0);
+                QLineEdit* box = window.ResultBox(TestKind::Int, role, column);
                 QVERIFY(box);
                 QVERIFY(!box->isVisible());
                 QCOMPARE(LeftTwips(box), lefts[column]);
@@ -503,8 +550,8 @@ private slots:
                 QCOMPARE(HeightTwips(box), 285.f);
             }
         }
-        QCOMPARE(LeftTwips(BoxOf(window, "txtIntStart", 0)), 1440.f);
-        QVERIFY(!BoxOf(window, "txtLngStart", 1));
+        QCOMPARE(LeftTwips(window.ResultBox(TestKind::Int, BoxRole::Start, 0)), 1440.f);
+        QVERIFY(!window.ResultBox(TestKind::Lng, BoxRole::Start, 1));
     }
 
     // The tests share one width: only the first test to reach a column widens for it.
@@ -543,15 +590,15 @@ private slots:
         QVERIFY(Shown(window));
         window.PrepareColumn(TestKind::Var, 1);
         QStringList cut;
-        for (const TestRow& test : Tests)
+        for (TestKind test : {TestKind::Lng, TestKind::Int, TestKind::Var})
             for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse})
                 for (std::int16_t column : {0, 1}) {
-                    QLineEdit* box = BoxOf(window, test.test, role, column);
+                    QLineEdit* box = window.ResultBox(test, role, column);
                     if (!box)
                         continue;
-                    window.runs.ShowBox(test.test, role, column);
+                    window.runs.ShowBox(test, role, column);
                     for (const std::string& text : texts) {
-                        window.runs.SetBoxText(test.test, role, column, text);
+                        window.runs.SetBoxText(test, role, column, text);
                         box->home(false);
                         const QImage fromTheStart = box->grab().toImage();
                         box->end(false);
@@ -569,7 +616,7 @@ private slots:
         QVERIFY(Shown(window));
         window.runs.ShowBox(TestKind::Lng, BoxRole::Elapse, 0);
         window.runs.SetBoxText(TestKind::Lng, BoxRole::Elapse, 0, "123456789012345678901234567890 seconds");
-        QLineEdit* box = BoxOf(window, "txtLngElapse", 0);
+        QLineEdit* box = window.ResultBox(TestKind::Lng, BoxRole::Elapse, 0);
         QCOMPARE(box->cursorPosition(), 0);
         const QImage shown = box->grab().toImage();
         box->home(false);
@@ -579,17 +626,21 @@ private slots:
     // The captions keep clear of their buttons' edges by the platform's margins.
     void shouldFitEachCaptionInsideItsButton_data()
     {
-        QTest::addColumn<QString>("name");
-        for (const char* name : {"cmdRunALL3", "cmdLong", "cmdShort", "cmdVariant", "cmdStop"})
-            QTest::newRow(name) << QString(name);
+        QTest::addColumn<Control>("control");
+        QTest::newRow("Run ALL 3") << Control::RunAll;
+        QTest::newRow("Long Integer") << Control::Long;
+        QTest::newRow("Short Integer") << Control::Short;
+        QTest::newRow("Variants") << Control::Variant;
+        QTest::newRow("End") << Control::End;
     }
 
     void shouldFitEachCaptionInsideItsButton()
     {
-        QFETCH(QString, name);
+        QFETCH(Control, control);
         frmTembrel window;
         QVERIFY(Shown(window));
-        QPushButton* button = Button(window, qPrintable(name));
+        auto* button = qobject_cast<QPushButton*>(ControlOf(window, control));
+        QVERIFY(button);
         const int margins = 2 * (button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
                                  + button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
         const QString caption = button->text().remove('&');
@@ -605,10 +656,10 @@ private slots:
         frmTembrel window;
         QVERIFY(Shown(window));
         RunTest(window.runs, TestKind::Int, QuickWorkload);
-        QVERIFY(BoxOf(window, "txtIntElapse", 0)->text().endsWith(" seconds"));
+        QVERIFY(window.ResultBox(TestKind::Int, BoxRole::Elapse, 0)->text().endsWith(" seconds"));
         window.PrepareColumn(TestKind::Int, 1);
         for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse})
-            QCOMPARE(BoxOf(window, TestKind::Int, role, 1)->text(), QString());
+            QCOMPARE(window.ResultBox(TestKind::Int, role, 1)->text(), QString());
     }
 
     // Result boxes take no typing, yet a user can still select and copy them.
@@ -621,7 +672,7 @@ private slots:
         window.runs.ShowBox(TestKind::Lng, BoxRole::Elapse, 1);
         window.runs.SetBoxText(TestKind::Lng, BoxRole::Elapse, 1, "10");
         for (int column : {0, 1}) {
-            QLineEdit* box = BoxOf(window, "txtLngElapse", column);
+            QLineEdit* box = window.ResultBox(TestKind::Lng, BoxRole::Elapse, column);
             const QString result = box->text();
             box->setFocus();
             QTest::keyClicks(box, " HACKED");
@@ -639,20 +690,22 @@ private slots:
     // reads the same in its tooltip, and the reader does not say it twice.
     void shouldNameEveryBoxForAScreenReader_data()
     {
-        QTest::addColumn<QString>("family");
+        QTest::addColumn<TestKind>("test");
+        QTest::addColumn<BoxRole>("role");
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("name");
-        QTest::newRow("first Long start") << "txtLngStart" << 0 << "Long Integer, run 1, Start";
-        QTest::newRow("second Long elapsed") << "txtLngElapse" << 1 << "Long Integer, run 2, Elapsed";
-        QTest::newRow("fourth Short stop") << "txtIntStop" << 3 << "Short Integer, run 4, Stop";
-        QTest::newRow("first Short elapsed") << "txtIntElapse" << 0 << "Short Integer, run 1, Elapsed";
-        QTest::newRow("sixth Variants start") << "txtVarStart" << 5 << "Variants, run 6, Start";
-        QTest::newRow("first Variants stop") << "txtVarStop" << 0 << "Variants, run 1, Stop";
+        QTest::newRow("first Long start") << TestKind::Lng << BoxRole::Start << 0 << "Long Integer, run 1, Start";
+        QTest::newRow("second Long elapsed") << TestKind::Lng << BoxRole::Elapse << 1 << "Long Integer, run 2, Elapsed";
+        QTest::newRow("fourth Short stop") << TestKind::Int << BoxRole::Stop << 3 << "Short Integer, run 4, Stop";
+        QTest::newRow("first Short elapsed") << TestKind::Int << BoxRole::Elapse << 0 << "Short Integer, run 1, Elapsed";
+        QTest::newRow("sixth Variants start") << TestKind::Var << BoxRole::Start << 5 << "Variants, run 6, Start";
+        QTest::newRow("first Variants stop") << TestKind::Var << BoxRole::Stop << 0 << "Variants, run 1, Stop";
     }
 
     void shouldNameEveryBoxForAScreenReader()
     {
-        QFETCH(QString, family);
+        QFETCH(TestKind, test);
+        QFETCH(BoxRole, role);
         QFETCH(int, index);
         QFETCH(QString, name);
         frmTembrel window;
@@ -660,10 +713,10 @@ private slots:
         for (std::int16_t column = 1; column <= 5; ++column)
             for (TestKind test : {TestKind::Lng, TestKind::Int, TestKind::Var})
                 window.PrepareColumn(test, column);
-        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(BoxOf(window, qPrintable(family), index));
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(window.ResultBox(test, role, index));
         QVERIFY(box);
         QCOMPARE(box->text(QAccessible::Name), name);
-        QCOMPARE(BoxOf(window, qPrintable(family), index)->toolTip(), name);
+        QCOMPARE(window.ResultBox(test, role, index)->toolTip(), name);
         QCOMPARE(box->text(QAccessible::Description), QString());
         QSet<QString> names;
         for (QLineEdit* each : window.findChildren<QLineEdit*>())
@@ -689,7 +742,7 @@ private slots:
             window.PrepareColumn(TestKind::Var, std::int16_t(column));
         window.runs.ShowBox(TestKind::Var, BoxRole::Elapse, std::int16_t(column));
         window.runs.SetBoxText(TestKind::Var, BoxRole::Elapse, std::int16_t(column), ".250 seconds");
-        QLineEdit* box = BoxOf(window, "txtVarElapse", column);
+        QLineEdit* box = window.ResultBox(TestKind::Var, BoxRole::Elapse, column);
         QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(box);
         QVERIFY(reader);
         QVERIFY(reader->state().readOnly);
@@ -749,7 +802,7 @@ private slots:
             countNow += 250;
         });
         QCOMPARE(FocusName(), QString("cmdStop"));
-        QAccessibleInterface* end = QAccessible::queryAccessibleInterface(Button(window, "cmdStop"));
+        QAccessibleInterface* end = QAccessible::queryAccessibleInterface(window.EndButton());
         QCOMPARE(end->text(QAccessible::Name), QString("End"));
         QCOMPARE(end->text(QAccessible::Description), description);
     }
@@ -759,7 +812,7 @@ private slots:
     // box's selection.
     void shouldCopyTheResults_data()
     {
-        QTest::addColumn<QString>("focus");
+        QTest::addColumn<Control>("focus");
         QTest::addColumn<bool>("withResults");
         QTest::addColumn<QString>("copied");
         const QString all = "Test\tRun\tStart\tStop\tElapsed\n"
@@ -767,15 +820,18 @@ private slots:
                             "Short Integer\t1\t09:49:23\t\t20\n"
                             "Long Integer\t1\t09:49:19\t09:49:19\t.007 seconds\n"
                             "Long Integer\t2\t09:49:20\t09:49:20\t.004 seconds\n";
-        for (const char* button : {"cmdRunALL3", "cmdLong", "cmdShort", "cmdVariant", "cmdStop"})
-            QTest::newRow(button) << QString(button) << true << all;
-        QTest::newRow("fresh window: the header alone") << "cmdStop" << false << "Test\tRun\tStart\tStop\tElapsed\n";
-        QTest::newRow("in a box: its selection") << "txtLngElapse" << true << ".004 seconds";
+        QTest::newRow("cmdRunALL3") << Control::RunAll << true << all;
+        QTest::newRow("cmdLong") << Control::Long << true << all;
+        QTest::newRow("cmdShort") << Control::Short << true << all;
+        QTest::newRow("cmdVariant") << Control::Variant << true << all;
+        QTest::newRow("cmdStop") << Control::End << true << all;
+        QTest::newRow("fresh window: the header alone") << Control::End << false << "Test\tRun\tStart\tStop\tElapsed\n";
+        QTest::newRow("in a box: its selection") << Control::LongElapsed << true << ".004 seconds";
     }
 
     void shouldCopyTheResults()
     {
-        QFETCH(QString, focus);
+        QFETCH(Control, focus);
         QFETCH(bool, withResults);
         QFETCH(QString, copied);
         frmTembrel window;
@@ -803,41 +859,48 @@ private slots:
             }
         }
         QApplication::clipboard()->setText("before");
-        QWidget* control = focus.startsWith("txt") ? static_cast<QWidget*>(BoxOf(window, qPrintable(focus), 1))
-                                                   : Button(window, qPrintable(focus));
+        QWidget* control = ControlOf(window, focus, 1);
         control->setFocus();
         if (auto* box = qobject_cast<QLineEdit*>(control))
             box->selectAll();
         QTest::keyClick(control, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), copied);
-        QCOMPARE(FocusName(), focus);
+        QCOMPARE(QApplication::focusWidget(), control);
     }
 
     // After a run the focus is on "&End": Enter and keypad Enter press "&Run ALL 3" from any
     // button or box, Space presses the button with the focus, Esc presses "&End".
     void shouldPressTheButtonOfEachKey_data()
     {
-        QTest::addColumn<QString>("focus");
+        QTest::addColumn<Control>("focus");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QByteArray>("finished"); // the runs that finished, or the end
         const QByteArray runAll = "Lng 1 Int 0 Var 0\n", ended = "";
-        const std::pair<const char*, QByteArray> buttons[] = {
-            {"cmdRunALL3", runAll}, {"cmdLong", "Lng 1\n"}, {"cmdShort", "Int 0\n"}, {"cmdVariant", "Var 0\n"}, {"cmdStop", ended}};
-        for (const auto& [button, space] : buttons) {
-            QTest::addRow("Enter on %s", button) << QString(button) << int(Qt::Key_Return) << int(Qt::NoModifier) << runAll;
-            QTest::addRow("keypad Enter on %s", button) << QString(button) << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << runAll;
-            QTest::addRow("Space on %s", button) << QString(button) << int(Qt::Key_Space) << int(Qt::NoModifier) << space;
-            QTest::addRow("Esc on %s", button) << QString(button) << int(Qt::Key_Escape) << int(Qt::NoModifier) << ended;
+        struct ButtonRow {
+            const char* name;
+            Control button;
+            QByteArray space;
+        };
+        const ButtonRow buttons[] = {{"cmdRunALL3", Control::RunAll, runAll},
+                                     {"cmdLong", Control::Long, "Lng 1\n"},
+                                     {"cmdShort", Control::Short, "Int 0\n"},
+                                     {"cmdVariant", Control::Variant, "Var 0\n"},
+                                     {"cmdStop", Control::End, ended}};
+        for (const auto& [name, button, space] : buttons) {
+            QTest::addRow("Enter on %s", name) << button << int(Qt::Key_Return) << int(Qt::NoModifier) << runAll;
+            QTest::addRow("keypad Enter on %s", name) << button << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << runAll;
+            QTest::addRow("Space on %s", name) << button << int(Qt::Key_Space) << int(Qt::NoModifier) << space;
+            QTest::addRow("Esc on %s", name) << button << int(Qt::Key_Escape) << int(Qt::NoModifier) << ended;
         }
-        QTest::newRow("Enter in a box") << "txtLngElapse" << int(Qt::Key_Return) << int(Qt::NoModifier) << runAll;
-        QTest::newRow("Space in a box: nothing") << "txtLngElapse" << int(Qt::Key_Space) << int(Qt::NoModifier) << QByteArray("\n");
-        QTest::newRow("Esc in a box") << "txtLngElapse" << int(Qt::Key_Escape) << int(Qt::NoModifier) << ended;
+        QTest::newRow("Enter in a box") << Control::LongElapsed << int(Qt::Key_Return) << int(Qt::NoModifier) << runAll;
+        QTest::newRow("Space in a box: nothing") << Control::LongElapsed << int(Qt::Key_Space) << int(Qt::NoModifier) << QByteArray("\n");
+        QTest::newRow("Esc in a box") << Control::LongElapsed << int(Qt::Key_Escape) << int(Qt::NoModifier) << ended;
     }
 
     void shouldPressTheButtonOfEachKey()
     {
-        QFETCH(QString, focus);
+        QFETCH(Control, focus);
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(QByteArray, finished);
@@ -850,10 +913,7 @@ private slots:
                 std::fprintf(stderr, "the run left the focus on %s\n", qPrintable(FocusName()));
             FinishLog log;
             log.Watch(*window);
-            if (focus.startsWith("txt"))
-                BoxOf(*window, qPrintable(focus), 0)->setFocus();
-            else
-                Button(*window, qPrintable(focus))->setFocus();
+            ControlOf(*window, focus)->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
             std::fprintf(stderr, "%s\n", qPrintable(log.finished.join(' ')));
             _exit(3);
@@ -898,13 +958,13 @@ private slots:
             if (way == 0)
                 QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             else if (way == 1)
-                QueueClick(Button(*window, "cmdStop"));
+                QueueClick(window->EndButton());
             else if (way == 2)
                 QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
             else if (way == 3)
                 QTimer::singleShot(0, window, [] { QTest::keyClick(window, Qt::Key_E, Qt::AltModifier); });
             else { // the click starts a Long Integer run inside this one, whose pump takes the Esc
-                QueueClick(Button(*window, "cmdLong"));
+                QueueClick(window->TestButton(TestKind::Lng));
                 QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             }
             RunTest(window->runs, TestKind::Var, [](const ProgressSink&, const PumpEvents& pump) {
@@ -948,15 +1008,15 @@ private slots:
             if (held == "Alt+R") {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
             } else if (held == "Alt+L") {
-                Button(*window, "cmdLong")->setFocus();
+                window->TestButton(TestKind::Lng)->setFocus();
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
             } else if (held == "mouse") {
-                QTest::mousePress(Button(*window, "cmdLong"), Qt::LeftButton);
+                QTest::mousePress(window->TestButton(TestKind::Lng), Qt::LeftButton);
             } else {
                 QTest::keyPress(QApplication::focusWidget(), Qt::Key_Space);
             }
-            if ((held == "mouse" && !Button(*window, "cmdLong")->isDown())
-                || (held == "space" && !Button(*window, "cmdRunALL3")->isDown()))
+            if ((held == "mouse" && !window->TestButton(TestKind::Lng)->isDown())
+                || (held == "space" && !window->RunAllButton()->isDown()))
                 std::fprintf(stderr, "no button held down\n");
             if (key == Qt::Key_Escape)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -7,6 +7,7 @@
 #include "fontfit.h"
 #include "twips.h"
 
+// Each element carries its index, for what reads the window from outside (a trace of its texts).
 static constexpr const char* indexProperty = "boxIndex";
 
 void StartFamily(BoxFamily& family, QLineEdit* first)
@@ -37,12 +38,4 @@ QLineEdit* AddFamilyElement(BoxFamily& family, int index)
     element->hide();
     family.elements[index] = element;
     return element;
-}
-
-QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int index)
-{
-    for (QLineEdit* box : window->findChildren<QLineEdit*>(name, Qt::FindDirectChildrenOnly))
-        if (QVariant held = box->property(indexProperty); held.isValid() && held.toInt() == index)
-            return box;
-    return nullptr;
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 class QLineEdit;
-class QString;
-class QWidget;
 
 // An indexed family of text boxes: element 0 is laid out with the window; elements 1 to
 // 5 are added at run time with element 0's settings, hidden, and with no text.
@@ -13,5 +11,3 @@ struct BoxFamily {
 // Makes `first` element 0 of the family; it must be laid out already.
 void StartFamily(BoxFamily& family, QLineEdit* first);
 QLineEdit* AddFamilyElement(BoxFamily& family, int index);
-// Element `index` of the family called `name` in `window`, or null.
-QLineEdit* FindFamilyElement(const QWidget* window, const QString& name, int index);

@@ -41,17 +41,17 @@ namespace {
 
 constexpr int Runs = 6; // as many as the window allows each test
 
+// Each test under the name that the printed table gives it (bench-wine.sh reads these
+// names); its workload, its button and its boxes are the window's.
 struct TestUnderMeasure {
     const char* name;
-    Workload workload;
-    const char* button;
-    const char* elapsedBoxes;
+    TestKind test;
 };
 
 constexpr TestUnderMeasure MeasuredTests[] = {
-    {"Long", RunLongWorkload, "cmdLong", "txtLngElapse"},
-    {"Short", RunShortWorkload, "cmdShort", "txtIntElapse"},
-    {"Variants", RunVariantWorkload, "cmdVariant", "txtVarElapse"},
+    {"Long", TestKind::Lng},
+    {"Short", TestKind::Int},
+    {"Variants", TestKind::Var},
 };
 
 using Clock = std::chrono::steady_clock;
@@ -122,20 +122,21 @@ int main(int argc, char** argv)
                 "us", "ms", "us", "ms", "ms");
     for (const TestUnderMeasure& test : MeasuredTests) {
         std::vector<double> headless, asking, qtPumped, programPumped, texts, figures, clicks;
-        auto* button = window.findChild<QPushButton*>(test.button);
+        const Workload workload = frmTembrel::TestWorkload(test.test);
+        QPushButton* button = window.TestButton(test.test);
         for (int run = 0; run < Runs; ++run) {
-            headless.push_back(Microseconds([&] { test.workload(noText, noPump); }));
-            asking.push_back(Microseconds([&] { test.workload(noText, askOnly); }));
-            qtPumped.push_back(Microseconds([&] { test.workload(noText, qtPump); }));
-            programPumped.push_back(Microseconds([&] { test.workload(noText, programPump); }));
+            headless.push_back(Microseconds([&] { workload(noText, noPump); }));
+            asking.push_back(Microseconds([&] { workload(noText, askOnly); }));
+            qtPumped.push_back(Microseconds([&] { workload(noText, qtPump); }));
+            programPumped.push_back(Microseconds([&] { workload(noText, programPump); }));
             Settle(20);
             texts.push_back(Microseconds([&] {
-                test.workload(boxText, programPump);
+                workload(boxText, programPump);
                 EndPacingAndUpdateScreen();
             }));
             clicks.push_back(Microseconds([&] { button->click(); }));
             Settle(50);
-            QLineEdit* box = FindFamilyElement(&window, test.elapsedBoxes, run);
+            QLineEdit* box = window.ResultBox(test.test, BoxRole::Elapse, run);
             figures.push_back(box ? FigureMs(box->text()) : -1);
         }
         const double overheadMs = Median(figures) - Median(headless) / 1000;
