@@ -6,3 +6,15 @@
 // round trip to its server). Elsewhere the answer is always yes: there the toolkit's own
 // pass costs next to nothing.
 bool WindowMessagesMayWait();
+
+// What a pass of the event pump has to do, asked of the window system as above.
+enum class WaitingMessages {
+    // No message waits: the pass delivers the events the program posted to itself.
+    None,
+    // The only message was the toolkit's notice to itself that events were posted to the
+    // program; it has been taken from the queue, and the pass delivers those events.
+    PostedEventsNotice,
+    // Messages wait (always, off Windows): the pass runs the toolkit's event loop.
+    Messages,
+};
+WaitingMessages TakeWaitingMessages();

@@ -178,9 +178,9 @@ void ScreenPacing::PumpEvents()
         pumpingInRun = true;
         sinceUpdate.start();
     }
-    // Every pending event is handled; where the window system has no message waiting,
-    // that is only the events the program posted to itself.
-    if (WindowMessagesMayWait())
+    // Every pending event is handled; where the window system has no message waiting but
+    // the toolkit's notice of them, that is only the events the program posted to itself.
+    if (TakeWaitingMessages() == WaitingMessages::Messages)
         QCoreApplication::processEvents();
     else
         QCoreApplication::sendPostedEvents();

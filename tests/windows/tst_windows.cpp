@@ -254,6 +254,71 @@ TEST_CASE("the window system is asked whether this thread's queue holds a messag
     CHECK_FALSE(WindowMessagesMayWait());
 }
 
+// A message-only window of a class named `name`, as Qt's event dispatcher makes its own.
+static HWND MessageWindowOfClass(const char* name)
+{
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = name;
+    RegisterClassA(&windowClass);
+    return CreateWindowA(name, name, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+}
+
+// The pump takes the toolkit's notice that events were posted, and nothing else: a pass
+// that found only the notice delivers the posted events itself and skips the event loop;
+// any other message, or the same message number for another window, is left for the loop.
+TEST_CASE("the pump takes the toolkit's notice of posted events, and only that, from the queue")
+{
+    constexpr UINT Notice = WM_USER + 1;
+    HWND dispatcher = MessageWindowOfClass("QEventDispatcherWin32_Internal_Widget140702");
+    HWND other = MessageWindowOfClass("TembrelTestWindow");
+    REQUIRE(dispatcher);
+    REQUIRE(other);
+    MSG message;
+    auto drain = [&] {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    };
+    drain();
+    CHECK(TakeWaitingMessages() == WaitingMessages::None);
+
+    SUBCASE("the same message for another window is left for the loop")
+    {
+        REQUIRE(PostMessageA(other, Notice, 0, 0));
+        CHECK(TakeWaitingMessages() == WaitingMessages::Messages);
+        CHECK(PeekMessageA(&message, other, Notice, Notice, PM_NOREMOVE));
+    }
+    SUBCASE("the notice alone is taken, and the queue is empty")
+    {
+        REQUIRE(PostMessageA(dispatcher, Notice, 0, 0));
+        CHECK(TakeWaitingMessages() == WaitingMessages::PostedEventsNotice);
+        CHECK_FALSE(WindowMessagesMayWait());
+        CHECK(TakeWaitingMessages() == WaitingMessages::None);
+    }
+    SUBCASE("beside another posted message, the notice goes and the other stays for the loop")
+    {
+        REQUIRE(PostMessageA(other, WM_USER + 2, 0, 0));
+        REQUIRE(PostMessageA(dispatcher, Notice, 0, 0));
+        CHECK(TakeWaitingMessages() == WaitingMessages::PostedEventsNotice);
+        CHECK(TakeWaitingMessages() == WaitingMessages::Messages);
+        CHECK(PeekMessageA(&message, other, WM_USER + 2, WM_USER + 2, PM_NOREMOVE));
+        CHECK_FALSE(PeekMessageA(&message, dispatcher, Notice, Notice, PM_NOREMOVE));
+    }
+    SUBCASE("beside input or a timer, nothing is taken")
+    {
+        REQUIRE(PostMessageA(dispatcher, Notice, 0, 0));
+        REQUIRE(SetTimer(other, 1, USER_TIMER_MINIMUM, nullptr));
+        Sleep(50);
+        CHECK(TakeWaitingMessages() == WaitingMessages::Messages);
+        CHECK(PeekMessageA(&message, dispatcher, Notice, Notice, PM_NOREMOVE));
+        KillTimer(other, 1);
+    }
+    drain();
+    DestroyWindow(other);
+    DestroyWindow(dispatcher);
+}
+
 TEST_CASE("an overflow ends the process with status 1 and \"Overflow\" on standard error")
 {
     for (std::string kind : {"long", "short", "variant"}) {
