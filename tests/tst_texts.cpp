@@ -8,6 +8,13 @@
 
 // The texts a run shows, in the C locale and in others: a decimal comma, times of day in
 // other scripts and encodings, with the zone's name (%Z) or its offset (%z).
+
+// Daylight saving all year, as POSIX TZ rules write it. With the usual ending, J365/25,
+// glibc puts the first hour of each year in standard time, so a test run in the hour of
+// the day that meets it sees two zones; ending a day later, past the next start, it has
+// no such hour.
+constexpr const char* AlwaysSummer = ",J1/0,J365/48";
+
 class TestTexts : public QObject {
     Q_OBJECT
 
@@ -164,10 +171,9 @@ private slots:
         QTest::addColumn<QByteArray>("locale");
         QTest::addColumn<QByteArray>("tz");
         QTest::addColumn<QString>("shown");
-        const QByteArray alwaysSummer = ",J1/0,J365/25";
-        QTest::newRow("%Z, daylight saving") << QByteArray("en_IN.UTF-8") << "AEST-10AEDT" + alwaysSummer << " AEDT";
+        QTest::newRow("%Z, daylight saving") << QByteArray("en_IN.UTF-8") << "AEST-10AEDT" + QByteArray(AlwaysSummer) << " AEDT";
         QTest::newRow("%Z, standard time") << QByteArray("en_IN.UTF-8") << QByteArray("AEST-10") << " AEST";
-        QTest::newRow("%z, daylight saving") << QByteArray("nb_NO.UTF-8") << "CET-1CEST" + alwaysSummer << " +0200";
+        QTest::newRow("%z, daylight saving") << QByteArray("nb_NO.UTF-8") << "CET-1CEST" + QByteArray(AlwaysSummer) << " +0200";
         QTest::newRow("%z, standard time") << QByteArray("nb_NO.UTF-8") << QByteArray("CET-1") << " +0100";
         QTest::newRow("%z, west of UTC") << QByteArray("nb_NO.UTF-8") << QByteArray("NST3:30") << " -0330";
         // Zone names are as long as TZ makes them: no text buffer of a fixed size runs out.
@@ -198,7 +204,7 @@ private slots:
                               << QStringList{"CEST 7200 daylight saving", "CET 3600 standard"};
         QTest::newRow("Kolkata, no daylight saving") << QByteArray("C") << QByteArray("Asia/Kolkata")
                                                      << QStringList{"IST 19800 standard"};
-        QTest::newRow("daylight saving all year") << QByteArray("C") << QByteArray("AEST-10AEDT,J1/0,J365/25")
+        QTest::newRow("daylight saving all year") << QByteArray("C") << "AEST-10AEDT" + QByteArray(AlwaysSummer)
                                                   << QStringList{"AEDT 39600 daylight saving"};
         QTest::newRow("UTC") << QByteArray("C") << QByteArray("UTC") << QStringList{"UTC 0 standard"};
     }
