@@ -44,8 +44,7 @@ export WINEPREFIX="$tmp/prefix" WINEDEBUG=-all,err+module WINEDLLOVERRIDES="msco
 # shellcheck source=../../e2e/window.sh
 . "$here/../../e2e/window.sh"
 
-xvfb_pid=
-wm_pid=
+desktop_pid=
 app_pid=
 disp=
 
@@ -54,10 +53,10 @@ cleanup() {
     # A program stopped in the middle of a run would never see its end.
     [ -n "$app_pid" ] && kill -CONT "$app_pid" 2>/dev/null && kill "$app_pid" 2>/dev/null
     [ -d "$WINEPREFIX" ] && "$wineserver" -k 2>/dev/null
-    for pid in $app_pid $wm_pid $xvfb_pid; do
+    for pid in $app_pid $desktop_pid; do
         kill "$pid" 2>/dev/null
     done
-    for pid in $app_pid $wm_pid $xvfb_pid; do
+    for pid in $app_pid $desktop_pid; do
         wait "$pid" 2>/dev/null
     done
     rm -rf "$tmp"
