@@ -314,10 +314,14 @@ class Program:
         return self.exit_status
 
     def stop(self):
-        os.kill(self.pid, signal.SIGSTOP)
+        self.signal(signal.SIGSTOP)
 
     def cont(self):
-        os.kill(self.pid, signal.SIGCONT)
+        self.signal(signal.SIGCONT)
+
+    def signal(self, number):
+        if self.alive():  # not once it has ended: its process id may be another's by then
+            os.kill(self.pid, number)
 
     def close(self):
         if self.alive():

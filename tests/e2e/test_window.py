@@ -116,6 +116,36 @@ class Scenario(unittest.TestCase):
             return texts if sum(text.endswith(" seconds") for text in texts.values()) >= count else None
         return poll(10, done)
 
+    def slices(self, count=600):
+        """Runs the stopped program about 2 ms at a time, as on a machine many times slower,
+        and yields a screenshot each time it stands still, until its window is gone; leaves
+        it running."""
+        try:
+            for _ in range(count):
+                self.program.cont()
+                time.sleep(0.002)
+                self.program.stop()
+                # Once its window is gone, it is ending (and ImageMagick would wait for a
+                # window to be picked with the mouse).
+                if not self.program.alive() or not self.program.viewable():
+                    return
+                picture = self.program.screenshot()
+                if picture is not None:
+                    yield picture
+        finally:
+            self.program.cont()
+
+    def assertEndsInsideTheRun(self, test):
+        """The program, stopped with what ends it in its queue behind what starts a run of
+        TEST, ends before that run's Stop box is drawn: only the run's own pump can have
+        delivered the ending."""
+        stop = box_rect(test, "Stop", 0, inset=2)
+        for picture in self.slices():
+            if picture.fraction_of(stop, self.background) < 0.1:
+                self.keep(picture, "run-ended")
+                self.fail(f"the {test} run ended before the program did")
+        self.assertEnds(5)
+
     def assertEnds(self, seconds=5):
         status = self.program.wait_exit(seconds)
         self.assertEqual(status, 0, "the program's exit status (None: still running)")
@@ -357,44 +387,34 @@ class EscapeDuringARun(Scenario):
         x, y, w, h = BUTTONS["Variants"]
         desktop.xdotool("mousemove", "--window", self.program.window, str(x + w // 2), str(y + h // 2),
                         "click", "1", "key", "Escape")
-        self.program.cont()
-        self.assertEnds(5)
+        self.assertEndsInsideTheRun("Variants")
 
     def test_esc_while_run_all_runs(self):
         # Enter clicks "&Run ALL 3" at once; only the Long Integer run's pump can deliver
         # the Escape.
         self.program.stop()
         desktop.key("Return", "Escape")
-        self.program.cont()
-        self.assertEnds(5)
+        self.assertEndsInsideTheRun("Long Integer")
 
 
 # ---- a run slow enough to watch shows its progress as it goes
 
 class Progress(Scenario):
     def test_a_slow_run_shows_its_progress_in_its_elapsed_box(self):
-        # The program runs for about 2 ms at a time and is stopped in between, as on a
-        # machine many times slower; each time it stands still, the Variants run's Elapsed
-        # box is looked at. Its progress must show there before the run's figure does.
+        # Each time the program stands still, the Variants run's Elapsed box is looked at.
+        # Its progress must show there before the run's figure does.
         elapsed = box_rect("Variants", "Elapsed", 0)
         stop = box_rect("Variants", "Stop", 0, inset=2)
         looks = []
         finished = False
         self.program.stop()
         desktop.key("alt+v")
-        for _ in range(600):
-            self.program.cont()
-            time.sleep(0.002)
-            self.program.stop()
-            picture = self.program.screenshot()
-            if picture is None:
-                continue
+        for picture in self.slices():
             looks.append(hash(tuple(picture.pixels(elapsed))))
             # The Stop box is drawn once the workload is over.
             if picture.fraction_of(stop, self.background) < 0.1:
                 finished = True
                 break
-        self.program.cont()
         self.assertTrue(finished, f"the run ended within {len(looks)} looks")
         # Hidden, "Elapsed:", then progress, before the figure.
         before = set(looks[:-1]) - {looks[-1]}
