@@ -4,12 +4,12 @@ on demand a session bus with the accessibility bus that a screen reader would st
 Nothing here talks to the caller's own display or session bus.
 
     with Desktop(logs) as desktop:
-        program = desktop.start_program(binary, "title")
+        program = desktop.start_program([binary], "title")
         desktop.key("alt+l")
         program.box_texts()          # what a screen reader reads, over AT-SPI
 
 A screenshot is a Picture; a control is found by its accessible name. For the shell
-scripts (tests/e2e/desktop.sh):
+scripts of the benchmarks (tests/e2e/desktop.sh):
 
     desktop.py serve LOGS [--accessibility]
 
@@ -28,7 +28,7 @@ TITLE = "Integer versus Variant Tembrel"
 # The program's settings that would change its size or its texts, cleared for each start.
 PROGRAM_SETTINGS = ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
                     "QT_FONT_DPI", "QT_ENABLE_HIGHDPI_SCALING", "QT_AUTO_SCREEN_SCALE_FACTOR",
-                    "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "LD_PRELOAD",
+                    "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_STYLE_OVERRIDE", "LD_PRELOAD",
                     "LC_ALL", "LANGUAGE", "LC_TIME", "LC_NUMERIC", "LC_CTYPE")
 
 
@@ -256,14 +256,16 @@ class Desktop:
     def clipboard(self):
         return self.run("xclip", "-o", "-selection", "clipboard", timeout=5)
 
-    def start_program(self, binary, name, settings=(), xresources=None):
-        return Program(self, binary, name, dict(setting.split("=", 1) for setting in settings), xresources)
+    def start_program(self, command, name, settings=(), xresources=None, window_seconds=10):
+        """Starts COMMAND with the settings VAR=VALUE given, and the X resources given."""
+        return Program(self, command, name, dict(setting.split("=", 1) for setting in settings), xresources,
+                       window_seconds)
 
 
 class Program:
     """The program on the desktop, its window found, active and painted."""
 
-    def __init__(self, desktop, binary, name, settings, xresources):
+    def __init__(self, desktop, command, name, settings, xresources, window_seconds):
         self.desktop = desktop
         self.name = name
         env = {k: v for k, v in desktop.env().items() if k not in PROGRAM_SETTINGS}
@@ -273,14 +275,14 @@ class Program:
         if xresources:
             subprocess.run(["xrdb", "-merge"], input=xresources.encode(), env=desktop.env(), check=True)
         self.xresources = xresources
-        self.process = desktop.spawn([binary], f"tembrel-{name}.log", env)
+        self.process = desktop.spawn(command, f"tembrel-{name}.log", env)
         self.pid = self.process.pid
         self.exit_status = None
-        self.window = poll(10, self.find_window)
+        self.window = poll(window_seconds, self.find_window)
         if not self.alive():
             raise DesktopError(f"the program ended with status {self.wait_exit(0)} before showing a window")
         if not self.window:
-            raise DesktopError("no visible window of the process after 10 s")
+            raise DesktopError(f"no visible window of the process after {window_seconds} s")
         if not poll(10, self.is_active):
             raise DesktopError(f"window {self.window} never became active")
         if not poll(10, self.is_painted):

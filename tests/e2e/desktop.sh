@@ -1,4 +1,4 @@
-# Sourced by the Wine end-to-end test and the window benchmarks (X11 and Wine): the desktop
+# Sourced by the window benchmarks (X11 and Wine): the desktop
 # of desktop.py (an X server of its own with openbox managing it, and on demand a session
 # bus with the accessibility bus), ready for a window to be mapped.
 #

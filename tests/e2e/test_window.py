@@ -17,46 +17,10 @@ import time
 import unittest
 
 from desktop import TITLE, Desktop, DesktopError, poll
+from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, COLUMN_LEFTS, OUTER_WIDTHS_AFTER_RUNS, ROLES, box_rect
 
 BINARY = os.environ.get("TEMBREL", "")
 OUT = os.environ.get("E2E_OUT", "e2e-out")
-
-# ---- the window at 96 DPI, as literal rectangles: x, y, width, height in the client area
-
-CLIENT_SIZE = (507, 370)
-BUTTONS = {
-    "Variants": (8, 32, 81, 33),
-    "Short Integer": (8, 144, 81, 33),
-    "Long Integer": (8, 256, 81, 33),
-    "Run ALL 3": (160, 328, 81, 33),
-    "End": (296, 328, 81, 33),
-}
-# The result boxes are 87 x 19: the left edge of each of the six columns, and the top of
-# each test's Start, Stop and Elapsed box.
-COLUMN_LEFTS = (96, 200, 304, 408, 512, 616)
-BOX_TOPS = {
-    "Variants": (16, 40, 64),
-    "Short Integer": (128, 152, 176),
-    "Long Integer": (240, 264, 288),
-}
-ROLES = ("Start", "Stop", "Elapsed")
-
-
-def box_rect(test, role, column, inset=0):
-    top = BOX_TOPS[test][ROLES.index(role)]
-    return (COLUMN_LEFTS[column] + inset, top + inset, 87 - 2 * inset, 19 - 2 * inset)
-
-
-# The outer width after each of six runs of every test, by the width of the frame the
-# window manager puts round the window (left + right). The window widens by one column,
-# 104 px, once the next column would reach past its outer edge.
-OUTER_WIDTHS_AFTER_RUNS = {
-    0: (507, 507, 507, 611, 715, 819),
-    2: (509, 509, 509, 613, 717, 821),
-    4: (511, 511, 511, 615, 719, 823),
-    6: (513, 513, 513, 513, 617, 721),
-    8: (515, 515, 515, 515, 619, 723),
-}
 
 # One desktop for the scenarios that one process runs, started by the first of them.
 desktop = None
@@ -82,7 +46,7 @@ class Scenario(unittest.TestCase):
     def setUp(self):
         name = re.sub(r"\W+", "-", self.id().split(".", 1)[1])
         try:
-            self.program = desktop.start_program(BINARY, name, self.settings, self.xresources)
+            self.program = desktop.start_program([BINARY], name, self.settings, self.xresources)
         except DesktopError as error:
             self.fail(f"the program did not start: {error}")
         self.addCleanup(self.program.close)
