@@ -278,6 +278,7 @@ class Program:
         self.process = desktop.spawn(command, f"tembrel-{name}.log", env)
         self.pid = self.process.pid
         self.exit_status = None
+        self.niced = False
         self.window = poll(window_seconds, self.find_window)
         if not self.alive():
             raise DesktopError(f"the program ended with status {self.wait_exit(0)} before showing a window")
@@ -320,6 +321,22 @@ class Program:
 
     def cont(self):
         self.signal(signal.SIGCONT)
+
+    def run_a_slice(self, seconds=0.002):
+        """Lets the stopped program run for SECONDS, as on a machine many times slower, and
+        stops it again. This process waits for the end of the slice without sleeping, and
+        the program runs at the lowest priority: a loaded machine, late to wake a sleeper,
+        would make slices many times longer."""
+        if not self.alive():
+            return
+        if not self.niced:
+            os.setpriority(os.PRIO_PROCESS, self.pid, 19)
+            self.niced = True
+        deadline = time.monotonic() + seconds
+        self.cont()
+        while time.monotonic() < deadline:
+            pass
+        self.stop()
 
     def signal(self, number):
         if self.alive():  # not once it has ended: its process id may be another's by then

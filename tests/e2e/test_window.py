@@ -81,14 +81,12 @@ class Scenario(unittest.TestCase):
         return poll(10, done)
 
     def slices(self, count=600):
-        """Runs the stopped program about 2 ms at a time, as on a machine many times slower,
-        and yields a screenshot each time it stands still, until its window is gone; leaves
-        it running."""
+        """Runs the stopped program 2 ms of its time at a time, as on a machine many times
+        slower, and yields a screenshot each time it stands still, until its window is
+        gone; leaves it running."""
         try:
             for _ in range(count):
-                self.program.cont()
-                time.sleep(0.002)
-                self.program.stop()
+                self.program.run_a_slice()
                 # Once its window is gone, it is ending (and ImageMagick would wait for a
                 # window to be picked with the mouse).
                 if not self.program.alive() or not self.program.viewable():

@@ -122,11 +122,9 @@ class WineScenario(unittest.TestCase):
         return poll(seconds, shown)
 
     def slice(self):
-        """Runs the stopped program for a few milliseconds and stops it again; what its
-        window shows then."""
-        self.program.cont()
-        time.sleep(0.002)
-        self.program.stop()
+        """Runs the stopped program for 2 ms of its time and stops it again; what its window
+        shows then."""
+        self.program.run_a_slice()
         return self.program.screenshot()
 
     def stop_inside_run(self, send):
