@@ -91,9 +91,10 @@ class Picture:
 
 
 class Desktop:
-    def __init__(self, logs, accessibility=True):
+    def __init__(self, logs, accessibility=True, decorated=True):
         self.logs = logs
         self.accessibility = accessibility
+        self.decorated = decorated
         self.tmp = tempfile.TemporaryDirectory(prefix="tembrel-desktop-")
         self.display = None
         self.bus_address = None
@@ -182,8 +183,15 @@ class Desktop:
             raise DesktopError(f"Xvfb gave no display number; see {self.logs}/xvfb.log")
         self.display = number
 
-        # openbox with its stock configuration, whatever the user's own is.
-        os.makedirs(os.path.join(self.tmp.name, "config"))
+        # openbox with its stock configuration, whatever the user's own is; undecorated,
+        # without a frame at all.
+        os.makedirs(os.path.join(self.tmp.name, "config", "openbox"))
+        if not self.decorated:
+            with open(os.path.join(self.tmp.name, "config", "openbox", "rc.xml"), "w") as rc:
+                rc.write('<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">\n'
+                         '  <theme><keepBorder>no</keepBorder></theme>\n'
+                         '  <applications><application class="*"><decor>no</decor></application></applications>\n'
+                         '</openbox_config>\n')
         self.spawn(["openbox", "--sm-disable"], "openbox.log",
                    self.env(XDG_CONFIG_HOME=os.path.join(self.tmp.name, "config")))
         if not poll(10, lambda: self.run("wmctrl", "-m") is not None):

@@ -27,12 +27,10 @@ def box_rect(test, role, column, inset=0):
 
 
 # The outer width after each of six runs of every test, by the width of the frame the
-# window manager puts round the window (left + right). The window widens by one column,
-# 104 px, once the next column would reach past its outer edge.
+# window manager puts round the window (left + right): none, undecorated, and openbox's
+# stock 1 px a side. The window widens by one column, 104 px, once the next column would
+# reach past its outer edge.
 OUTER_WIDTHS_AFTER_RUNS = {
     0: (507, 507, 507, 611, 715, 819),
     2: (509, 509, 509, 613, 717, 821),
-    4: (511, 511, 511, 615, 719, 823),
-    6: (513, 513, 513, 513, 617, 721),
-    8: (515, 515, 515, 515, 619, 723),
 }

@@ -8,6 +8,7 @@ about pixels, from screenshots. Each class is one scenario, one CTest test.
 Every place is a pixel of the client area at 96 DPI. Exits 77 when every test it ran was
 skipped.
 """
+import io
 import os
 import re
 import shutil
@@ -23,12 +24,12 @@ BINARY = os.environ.get("TEMBREL", "")
 OUT = os.environ.get("E2E_OUT", "e2e-out")
 
 # One desktop for the scenarios that one process runs, started by the first of them.
-desktop = None
+shared_desktop = None
 
 
 def tearDownModule():
-    if desktop is not None:
-        desktop.close()
+    if shared_desktop is not None:
+        shared_desktop.close()
 
 
 class Scenario(unittest.TestCase):
@@ -39,14 +40,15 @@ class Scenario(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        global desktop
-        if desktop is None:
-            desktop = Desktop(OUT).__enter__()
+        global shared_desktop
+        if shared_desktop is None:
+            shared_desktop = Desktop(OUT).__enter__()
+        cls.desktop = shared_desktop
 
     def setUp(self):
         name = re.sub(r"\W+", "-", self.id().split(".", 1)[1])
         try:
-            self.program = desktop.start_program([BINARY], name, self.settings, self.xresources)
+            self.program = self.desktop.start_program([BINARY], name, self.settings, self.xresources)
         except DesktopError as error:
             self.fail(f"the program did not start: {error}")
         self.addCleanup(self.program.close)
@@ -126,7 +128,7 @@ class WindowAsItOpens(Scenario):
         x, y, _, _ = self.program.client_geometry()
         for name, rect in BUTTONS.items():
             with self.subTest(name):
-                bx, by, w, h = desktop.a11y.extents(desktop.a11y.find(self.program.pid, name))
+                bx, by, w, h = self.desktop.a11y.extents(self.desktop.a11y.find(self.program.pid, name))
                 self.assertEqual((bx - x, by - y, w, h), rect)
 
     def test_neither_maximised_nor_resized(self):
@@ -134,8 +136,8 @@ class WindowAsItOpens(Scenario):
         self.assertIn("_NET_WM_ACTION_CLOSE", actions)
         for offered in ("_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"):
             self.assertNotIn(offered, actions)
-        desktop.run("wmctrl", "-i", "-r", self.program.window, "-b", "add,maximized_vert,maximized_horz")
-        desktop.xdotool("windowsize", self.program.window, "300", "200")
+        self.desktop.run("wmctrl", "-i", "-r", self.program.window, "-b", "add,maximized_vert,maximized_horz")
+        self.desktop.xdotool("windowsize", self.program.window, "300", "200")
         time.sleep(0.5)
         self.assertEqual(self.program.client_size(), CLIENT_SIZE)
 
@@ -153,9 +155,9 @@ class ResultBoxes(Scenario):
 
     def setUp(self):
         super().setUp()
-        desktop.key("alt+l")
+        self.desktop.key("alt+l")
         self.assertIsNotNone(self.figures(1), "the first run's figure over AT-SPI")
-        desktop.key("alt+l")
+        self.desktop.key("alt+l")
         self.texts = self.figures(2)
         self.assertIsNotNone(self.texts, "the second run's figure over AT-SPI")
         self.boxes = {box["name"]: box for box in self.program.boxes()}
@@ -173,7 +175,7 @@ class ResultBoxes(Scenario):
         for run in (1, 2):
             for role in ROLES:
                 with self.subTest(run=run, role=role):
-                    bx, by, w, h = desktop.a11y.extents(self.boxes[f"Long Integer, run {run}, {role}"]["node"])
+                    bx, by, w, h = self.desktop.a11y.extents(self.boxes[f"Long Integer, run {run}, {role}"]["node"])
                     self.assertEqual((bx - x, by - y, w, h), box_rect("Long Integer", role, run - 1))
 
     def test_no_box_writable_over_atspi(self):
@@ -183,26 +185,26 @@ class ResultBoxes(Scenario):
                 self.assertNotIn("EditableText", box["interfaces"])
                 self.assertIn("Text", box["interfaces"])
         name = "Long Integer, run 2, Elapsed"
-        answer = desktop.a11y.write(self.boxes[name]["node"], "HACKED")
+        answer = self.desktop.a11y.write(self.boxes[name]["node"], "HACKED")
         self.assertEqual(self.program.box_texts()[name], self.texts[name], f"after a write the call answered {answer}")
 
     def test_end_described_with_the_run_figure(self):
         figure = self.texts["Long Integer, run 2, Elapsed"]
         self.assertRegex(figure, r"^\d*\.\d{3} seconds$")
-        self.assertEqual(desktop.a11y.find(self.program.pid, "End").get_description(),
+        self.assertEqual(self.desktop.a11y.find(self.program.pid, "End").get_description(),
                          f"Long Integer, run 2: {figure}")
 
     def test_ctrl_c_on_a_button_copies_every_result(self):
-        desktop.key("ctrl+c")
+        self.desktop.key("ctrl+c")
         t = self.texts
         expected = "Test\tRun\tStart\tStop\tElapsed\n" + "".join(
             f"Long Integer\t{run}\t" + "\t".join(t[f"Long Integer, run {run}, {role}"] for role in ROLES) + "\n"
             for run in (1, 2))
-        poll(3, lambda: desktop.clipboard() == expected)
-        self.assertEqual(desktop.clipboard(), expected)
+        poll(3, lambda: self.desktop.clipboard() == expected)
+        self.assertEqual(self.desktop.clipboard(), expected)
 
     def test_tab_into_a_box_selects_its_whole_text(self):
-        desktop.key("Tab")
+        self.desktop.key("Tab")
         def focused():
             return next((box for box in self.program.boxes() if "focused" in box["states"]), None)
         box = poll(3, focused)
@@ -215,11 +217,11 @@ class ResultBoxes(Scenario):
         name = "Long Integer, run 2, Elapsed"
         x, y, w, h = box_rect("Long Integer", "Elapsed", 1)
         self.program.click(x + w // 2, y + h // 2)
-        desktop.xdotool("type", "--delay", "5", " HACKED")
-        desktop.key("BackSpace", "ctrl+v", "ctrl+a", "ctrl+c")
+        self.desktop.xdotool("type", "--delay", "5", " HACKED")
+        self.desktop.key("BackSpace", "ctrl+v", "ctrl+a", "ctrl+c")
         time.sleep(0.3)
         self.assertEqual(self.program.box_texts()[name], self.texts[name])
-        self.assertEqual(desktop.clipboard(), self.texts[name])
+        self.assertEqual(self.desktop.clipboard(), self.texts[name])
 
 
 # ---- what Orca, the screen reader, says
@@ -239,26 +241,26 @@ class Orca(Scenario):
 
     def listens(self, address):
         """Orca listens to focus changes, and to windows last of all."""
-        events = desktop.run("dbus-send", f"--bus={address}", "--print-reply", "--dest=org.a11y.atspi.Registry",
+        events = self.desktop.run("dbus-send", f"--bus={address}", "--print-reply", "--dest=org.a11y.atspi.Registry",
                              "/org/a11y/atspi/registry", "org.a11y.atspi.Registry.GetRegisteredEvents")
         return events is not None and '"Window:Destroy' in events
 
     def test_speaks_the_figure_with_end_and_the_box_tab_enters(self):
         log = os.path.join(OUT, "orca-debug.log")
-        settings = os.path.join(desktop.tmp.name, "orca-settings")
+        settings = os.path.join(self.desktop.tmp.name, "orca-settings")
         os.makedirs(settings, exist_ok=True)
-        address = (desktop.run("dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
+        address = (self.desktop.run("dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
                                "/org/a11y/bus", "org.a11y.Bus.GetAddress") or "").strip()
-        orca = desktop.spawn(["orca", "--disable", "speech", "--user-prefs", settings, "--debug-file", log],
+        orca = self.desktop.spawn(["orca", "--disable", "speech", "--user-prefs", settings, "--debug-file", log],
                              "orca.log")
         try:
             self.assertTrue(poll(20, lambda: self.listens(address)), "Orca listening on the accessibility bus")
             time.sleep(1)  # Orca presents the window first
-            desktop.key("alt+l")
+            self.desktop.key("alt+l")
             texts = self.figures(1)
             self.assertIsNotNone(texts, "the run's figure over AT-SPI")
             time.sleep(2)
-            desktop.key("Tab")
+            self.desktop.key("Tab")
             time.sleep(2)
         finally:
             orca.terminate()
@@ -280,7 +282,7 @@ class Orca(Scenario):
 
 class RunAllByEnter(Scenario):
     def test_enter_runs_all_three_then_again_from_end_then_esc_ends(self):
-        desktop.key("Return")
+        self.desktop.key("Return")
         picture = self.wait_column(0)
         self.keep(picture or self.program.screenshot(), "after-run-all")
         self.assertIsNotNone(picture, "the nine boxes of column 0 drawn")
@@ -293,9 +295,9 @@ class RunAllByEnter(Scenario):
         # "&Run ALL 3".
         for column, key in ((1, "Return"), (2, "KP_Enter")):
             with self.subTest(key):
-                desktop.key(key)
+                self.desktop.key(key)
                 self.assertIsNotNone(self.wait_column(column), f"the nine boxes of column {column} drawn")
-        desktop.key("Escape")
+        self.desktop.key("Escape")
         self.assertEnds(10)
 
 
@@ -327,16 +329,16 @@ class Ending(Scenario):
                 Scenario.setUp(self)
                 try:
                     if first:
-                        desktop.xdotool(*(a.format(win=self.program.window) for a in first))
+                        self.desktop.xdotool(*(a.format(win=self.program.window) for a in first))
                     if ending == "close":
-                        desktop.run("wmctrl", "-i", "-c", self.program.window)
+                        self.desktop.run("wmctrl", "-i", "-c", self.program.window)
                     elif ending == "close by title":
-                        desktop.run("wmctrl", "-c", TITLE)
+                        self.desktop.run("wmctrl", "-c", TITLE)
                     else:
-                        desktop.key(ending)
+                        self.desktop.key(ending)
                     self.assertEnds(5)
                 finally:
-                    desktop.run("xdotool", "mouseup", "1", "keyup", "space")
+                    self.desktop.run("xdotool", "mouseup", "1", "keyup", "space")
                     self.doCleanups()
 
 
@@ -347,7 +349,7 @@ class EscapeDuringARun(Scenario):
         # run's own pump can deliver the Escape.
         self.program.stop()
         x, y, w, h = BUTTONS["Variants"]
-        desktop.xdotool("mousemove", "--window", self.program.window, str(x + w // 2), str(y + h // 2),
+        self.desktop.xdotool("mousemove", "--window", self.program.window, str(x + w // 2), str(y + h // 2),
                         "click", "1", "key", "Escape")
         self.assertEndsInsideTheRun("Variants")
 
@@ -355,7 +357,7 @@ class EscapeDuringARun(Scenario):
         # Enter clicks "&Run ALL 3" at once; only the Long Integer run's pump can deliver
         # the Escape.
         self.program.stop()
-        desktop.key("Return", "Escape")
+        self.desktop.key("Return", "Escape")
         self.assertEndsInsideTheRun("Long Integer")
 
 
@@ -370,7 +372,7 @@ class Progress(Scenario):
         looks = []
         finished = False
         self.program.stop()
-        desktop.key("alt+v")
+        self.desktop.key("alt+v")
         for picture in self.slices():
             looks.append(hash(tuple(picture.pixels(elapsed))))
             # The Stop box is drawn once the workload is over.
@@ -394,11 +396,12 @@ class Widening(Scenario):
         return poll(5, settled)
 
     def test_six_runs_widen_the_window_and_a_seventh_changes_nothing(self):
-        frame = poll(10, self.program.frame_width)
+        poll(10, lambda: self.program.frame_width() is not None)  # 0 for a window without a frame
+        frame = self.program.frame_width()
         self.assertIn(frame, OUTER_WIDTHS_AFTER_RUNS, "a frame width with its widths known")
         widths = []
         for run in range(6):
-            desktop.key("alt+r")
+            self.desktop.key("alt+r")
             picture = self.wait_column(run)
             if picture is None:
                 self.keep(self.program.screenshot(), f"run-{run + 1}")
@@ -407,7 +410,7 @@ class Widening(Scenario):
         self.assertEqual(tuple(widths), OUTER_WIDTHS_AFTER_RUNS[frame], f"outer widths after each run, frame {frame}")
 
         six = self.program.screenshot()
-        desktop.key("alt+r")
+        self.desktop.key("alt+r")
         # Nothing is to happen; watch for a while that nothing does.
         for _ in range(15):
             time.sleep(0.1)
@@ -423,6 +426,18 @@ class Widening(Scenario):
                                  for tops in BOX_TOPS.values() for top in tops), 9, "box rectangles of a seventh column all background")
 
 
+class WideningUndecorated(Widening):
+    """The same, in a window with no frame at all."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop(os.path.join(OUT, "undecorated"), accessibility=False, decorated=False).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+
 # ---- every figure shows whole in its box, in each locale and at twice the pixels
 
 class WholeFigures(Scenario):
@@ -433,7 +448,7 @@ class WholeFigures(Scenario):
         """The column and the test that got a figure of over a second, or None."""
         for column in range(3):
             self.program.stop()
-            desktop.key("alt+r")
+            self.desktop.key("alt+r")
             self.program.cont()
             time.sleep(0.03)
             self.program.stop()
@@ -453,10 +468,10 @@ class WholeFigures(Scenario):
         s = self.program.scale
         x, y, w, h = (v * s for v in box_rect(test, role, column))
         self.program.click(x + w // 2, y + h // 2)
-        desktop.key("Home")
+        self.desktop.key("Home")
         time.sleep(0.1)
         home = self.program.screenshot()
-        desktop.key("End")
+        self.desktop.key("End")
         time.sleep(0.1)
         end = self.program.screenshot()
         moved = home.differing(end, (x, y, w, h))
@@ -524,9 +539,16 @@ class NoDisplay(unittest.TestCase):
 
 
 def main():
-    program = unittest.main(argv=sys.argv[:1] + sys.argv[1:], exit=False, verbosity=2)
-    result = program.result
-    if result.wasSuccessful() and result.testsRun and len(result.skipped) == result.testsRun:
+    """Runs the scenarios named on the command line; when all were skipped, says why first,
+    where the test command's summary takes the reason of a skip from."""
+    report = io.StringIO()
+    result = unittest.main(argv=sys.argv, exit=False, verbosity=2,
+                           testRunner=unittest.TextTestRunner(stream=report, verbosity=2)).result
+    skipped_all = result.wasSuccessful() and result.testsRun and len(result.skipped) == result.testsRun
+    if skipped_all:
+        print("skipped:", "; ".join(sorted({reason for _, reason in result.skipped})))
+    print(report.getvalue(), end="")
+    if skipped_all:
         return 77
     return 0 if result.wasSuccessful() else 1
 

@@ -235,7 +235,8 @@ class Widening(WineScenario):
         return poll(5, settled)
 
     def test_six_long_runs_widen_the_window_and_a_seventh_changes_nothing(self):
-        frame = poll(10, self.program.frame_width)
+        poll(10, lambda: self.program.frame_width() is not None)  # 0 for a window without a frame
+        frame = self.program.frame_width()
         self.assertIn(frame, OUTER_WIDTHS_AFTER_RUNS, "a frame width with its widths known")
         widths = []
         for run in range(6):
