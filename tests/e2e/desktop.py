@@ -365,9 +365,16 @@ class Program:
     # ---- what its window shows, from outside
 
     def screenshot(self):
+        """The client area as the screen shows it, or None once the window is gone. Taken
+        from the root window: ImageMagick's import, asked for a window that has just gone,
+        would wait for one to be picked with the mouse."""
+        geometry = self.client_geometry(viewable=True)
+        if geometry is None:
+            return None
+        x, y, w, h = geometry
         try:
-            ppm = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], env=self.desktop.env(),
-                                 capture_output=True, timeout=10).stdout
+            ppm = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8",
+                                  "ppm:-"], env=self.desktop.env(), capture_output=True, timeout=10).stdout
             return Picture(ppm) if ppm else None
         except (subprocess.TimeoutExpired, DesktopError, ValueError):
             return None
@@ -379,13 +386,16 @@ class Program:
         text = self.property("_NET_WM_NAME")
         return text.split("= ", 1)[1].strip().strip('"') if "= " in text else None
 
-    def client_geometry(self):
-        """x, y (on the screen), width and height of the client area, as xwininfo says."""
+    def client_geometry(self, viewable=False):
+        """x, y (on the screen), width and height of the client area, as xwininfo says; None
+        where it says nothing, or, if asked, where the window is not viewable."""
         info = self.desktop.run("xwininfo", "-id", self.window) or ""
         fields = {}
         for line in info.splitlines():
             key, _, value = line.strip().partition(":")
             fields[key] = value.strip()
+        if viewable and fields.get("Map State") != "IsViewable":
+            return None
         try:
             return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
                     int(fields["Width"]), int(fields["Height"]))

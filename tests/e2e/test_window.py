@@ -89,13 +89,11 @@ class Scenario(unittest.TestCase):
         try:
             for _ in range(count):
                 self.program.run_a_slice()
-                # Once its window is gone, it is ending (and ImageMagick would wait for a
-                # window to be picked with the mouse).
-                if not self.program.alive() or not self.program.viewable():
+                picture = self.program.screenshot() if self.program.alive() else None
+                # Its window gone, or going, the screen shows what lies behind it.
+                if picture is None or picture.pixel(2, 2) != self.background:
                     return
-                picture = self.program.screenshot()
-                if picture is not None:
-                    yield picture
+                yield picture
         finally:
             self.program.cont()
 
@@ -350,7 +348,7 @@ class EscapeDuringARun(Scenario):
         self.program.stop()
         x, y, w, h = BUTTONS["Variants"]
         self.desktop.xdotool("mousemove", "--window", self.program.window, str(x + w // 2), str(y + h // 2),
-                        "click", "1", "key", "Escape")
+                             "click", "1", "key", "Escape")
         self.assertEndsInsideTheRun("Variants")
 
     def test_esc_while_run_all_runs(self):
