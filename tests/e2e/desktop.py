@@ -23,8 +23,6 @@ import sys
 import tempfile
 import time
 
-TITLE = "Integer versus Variant Tembrel"
-
 # The program's settings that would change its size or its texts, cleared for each start.
 PROGRAM_SETTINGS = ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
                     "QT_FONT_DPI", "QT_ENABLE_HIGHDPI_SCALING", "QT_AUTO_SCREEN_SCALE_FACTOR",

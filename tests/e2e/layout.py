@@ -2,6 +2,7 @@
 width and height in pixels of the client area, and literal widths."""
 
 
+TITLE = "Integer versus Variant Tembrel"
 CLIENT_SIZE = (507, 370)
 BUTTONS = {
     "Variants": (8, 32, 81, 33),

@@ -17,8 +17,8 @@ import sys
 import time
 import unittest
 
-from desktop import TITLE, Desktop, DesktopError, poll
-from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, COLUMN_LEFTS, OUTER_WIDTHS_AFTER_RUNS, ROLES, box_rect
+from desktop import Desktop, DesktopError, poll
+from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, COLUMN_LEFTS, OUTER_WIDTHS_AFTER_RUNS, ROLES, TITLE, box_rect
 
 BINARY = os.environ.get("TEMBREL", "")
 OUT = os.environ.get("E2E_OUT", "e2e-out")
@@ -58,10 +58,10 @@ class Scenario(unittest.TestCase):
         if picture is not None:
             picture.save(os.path.join(OUT, f"{self.program.name}-{name}.png"))
 
-    def column_drawn(self, picture, column, tests=BOX_TOPS):
-        """How many of COLUMN's boxes of TESTS are drawn in PICTURE: white, with text."""
+    def column_drawn(self, picture, column):
+        """How many of COLUMN's nine boxes are drawn in PICTURE: white, with text."""
         return sum(picture.fraction_of(box_rect(test, role, column, inset=2), self.background) < 0.1
-                   for test in tests for role in ROLES)
+                   for test in BOX_TOPS for role in ROLES)
 
     def column_absent(self, picture, column):
         """How many of COLUMN's nine box rectangles are all background in PICTURE."""
@@ -83,9 +83,9 @@ class Scenario(unittest.TestCase):
         return poll(10, done)
 
     def slices(self, count=600):
-        """Runs the stopped program 2 ms of its time at a time, as on a machine many times
-        slower, and yields a screenshot each time it stands still, until its window is
-        gone; leaves it running."""
+        """Runs the stopped program about 2 ms at a time, as on a machine many times slower,
+        and yields a screenshot each time it stands still, until its window is gone;
+        leaves it running."""
         try:
             for _ in range(count):
                 self.program.run_a_slice()
@@ -240,7 +240,7 @@ class Orca(Scenario):
     def listens(self, address):
         """Orca listens to focus changes, and to windows last of all."""
         events = self.desktop.run("dbus-send", f"--bus={address}", "--print-reply", "--dest=org.a11y.atspi.Registry",
-                             "/org/a11y/atspi/registry", "org.a11y.atspi.Registry.GetRegisteredEvents")
+                                  "/org/a11y/atspi/registry", "org.a11y.atspi.Registry.GetRegisteredEvents")
         return events is not None and '"Window:Destroy' in events
 
     def test_speaks_the_figure_with_end_and_the_box_tab_enters(self):
@@ -248,9 +248,9 @@ class Orca(Scenario):
         settings = os.path.join(self.desktop.tmp.name, "orca-settings")
         os.makedirs(settings, exist_ok=True)
         address = (self.desktop.run("dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
-                               "/org/a11y/bus", "org.a11y.Bus.GetAddress") or "").strip()
+                                    "/org/a11y/bus", "org.a11y.Bus.GetAddress") or "").strip()
         orca = self.desktop.spawn(["orca", "--disable", "speech", "--user-prefs", settings, "--debug-file", log],
-                             "orca.log")
+                                  "orca.log")
         try:
             self.assertTrue(poll(20, lambda: self.listens(address)), "Orca listening on the accessibility bus")
             time.sleep(1)  # Orca presents the window first

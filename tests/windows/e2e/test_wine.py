@@ -17,8 +17,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e"))
 
-from desktop import TITLE, Desktop, DesktopError, Picture, poll  # noqa: E402
-from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, OUTER_WIDTHS_AFTER_RUNS, ROLES, box_rect  # noqa: E402
+from desktop import Desktop, DesktopError, Picture, poll  # noqa: E402
+from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, OUTER_WIDTHS_AFTER_RUNS, ROLES, TITLE, box_rect  # noqa: E402
 
 ZIP = os.environ.get("TEMBREL_ZIP", "")
 OUT = os.path.abspath(os.environ.get("E2E_OUT", "e2e-wine-out"))
@@ -122,8 +122,8 @@ class WineScenario(unittest.TestCase):
         return poll(seconds, shown)
 
     def slice(self):
-        """Runs the stopped program for 2 ms of its time and stops it again; what its window
-        shows then."""
+        """Runs the stopped program for about 2 ms and stops it again; what its window shows
+        then."""
         self.program.run_a_slice()
         return self.program.screenshot()
 
