@@ -180,8 +180,11 @@ headless_calls() { # BUILD FILES WORKLOAD: figures in FILES.txt, trace in FILES.
 
 start_condition() { # CONDITION
     mkdir -p "$out/desktop-$1"
-    start_desktop "$tmp" "$out/desktop-$1" ${1/plain/} || fail "$desktop_error"
-    [ "$1" = atspi ] || return 0
+    if [ "$1" = plain ]; then
+        start_desktop "$tmp" "$out/desktop-$1" || fail "$desktop_error"
+        return 0
+    fi
+    start_desktop "$tmp" "$out/desktop-$1" accessibility || fail "$desktop_error"
     export DBUS_SESSION_BUS_ADDRESS=$bus_address
     DISPLAY=":$disp" "$system_python" "$here/atspi-reader.py" "$out/atspi-reader.txt" </dev/null \
         >"$out/atspi-reader.log" 2>&1 &

@@ -405,7 +405,9 @@ class Widening(Scenario):
                 self.keep(self.program.screenshot(), f"run-{run + 1}")
                 self.fail(f"run {run + 1}: the nine boxes of column {run} not drawn after 10 s; widths {widths}")
             widths.append(self.settled_outer_width())
-        self.assertEqual(tuple(widths), OUTER_WIDTHS_AFTER_RUNS[frame], f"outer widths after each run, frame {frame}")
+        # A subtest: the seventh run is looked at all the same.
+        with self.subTest("outer widths after each run", frame=frame):
+            self.assertEqual(tuple(widths), OUTER_WIDTHS_AFTER_RUNS[frame])
 
         six = self.program.screenshot()
         self.desktop.key("alt+r")

@@ -245,7 +245,9 @@ class Widening(WineScenario):
                 self.keep(self.program.screenshot(), f"run-{run + 1}")
                 self.fail(f"run {run + 1}: its boxes show no result after 10 s; widths {widths}")
             widths.append(self.settled_outer_width())
-        self.assertEqual(tuple(widths), OUTER_WIDTHS_AFTER_RUNS[frame], f"outer widths after each run, frame {frame}")
+        # A subtest: the seventh run is looked at all the same.
+        with self.subTest("outer widths after each run", frame=frame):
+            self.assertEqual(tuple(widths), OUTER_WIDTHS_AFTER_RUNS[frame])
 
         # The last run's repaints are over before the window is taken as it stands.
         six = self.still()
