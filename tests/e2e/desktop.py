@@ -34,14 +34,14 @@ class DesktopError(Exception):
     """The desktop or the program could not be brought to the state a check needs."""
 
 
-def poll(seconds, condition, interval=0.1):
+def poll(seconds, condition):
     """condition()'s first true answer within SECONDS, else its last answer."""
     deadline = time.monotonic() + seconds
     while True:
         answer = condition()
         if answer or time.monotonic() >= deadline:
             return answer
-        time.sleep(interval)
+        time.sleep(0.1)
 
 
 class Picture:
@@ -78,9 +78,11 @@ class Picture:
     def colours(self, rect):
         return len(set(self.pixels(rect)))
 
-    def differing(self, other, rect):
-        """How many pixels of RECT differ between this picture and OTHER."""
-        return sum(a != b for a, b in zip(self.pixels(rect), other.pixels(rect)))
+    def differing(self, other, rect, tolerance=0):
+        """How many pixels of RECT differ between this picture and OTHER, by more than
+        TOLERANCE in a colour channel."""
+        pairs = zip(self.pixels(rect), other.pixels(rect))
+        return sum(max(abs(x - y) for x, y in zip(a, b)) > tolerance for a, b in pairs)
 
     def save(self, path):
         """As a PNG file, through ImageMagick."""

@@ -24,6 +24,9 @@ ZIP = os.environ.get("TEMBREL_ZIP", "")
 OUT = os.path.abspath(os.environ.get("E2E_OUT", "e2e-wine-out"))
 ICO = os.path.join(HERE, "..", "..", "..", "app", "icon", "tembrel.ico")
 WINE64 = "/usr/lib/wine/wine64"
+# The Vista style's default button glows: the corners of "&Run ALL 3" change by a level or
+# two of a colour from one look to the next. A window that stands still changes no more.
+GLOW = 2
 WINESERVER = "/usr/lib/wine/wineserver"
 
 desktop = None
@@ -223,7 +226,7 @@ class Widening(WineScenario):
             time.sleep(0.2)
             second = self.program.screenshot()
             if first and second and first.width == second.width:
-                return second if first.differing(second, (0, 0, first.width, first.height)) == 0 else None
+                return second if first.differing(second, (0, 0, first.width, first.height), GLOW) == 0 else None
             return None
         return poll(5, same)
 
@@ -257,9 +260,13 @@ class Widening(WineScenario):
             time.sleep(0.1)
             self.assertTrue(self.program.alive(), "the program runs")
             self.assertEqual(self.program.outer_width(), widths[-1])
-        seven = self.program.screenshot()
+        seven = self.still()
         self.keep(seven, "after-seventh-run")
-        self.assertEqual(six.differing(seven, (0, 0, six.width, six.height)), 0, "pixels of the window changed")
+        self.assertIsNotNone(seven, "the window standing still after the seventh Alt+L")
+        changed = six.differing(seven, (0, 0, six.width, six.height), GLOW)
+        if changed:
+            self.keep(six, "before-seventh-run")
+        self.assertEqual(changed, 0, "pixels of the window changed")
 
 
 class NestedRun(WineScenario):
