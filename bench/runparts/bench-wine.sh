@@ -24,8 +24,8 @@ wineserver=/usr/lib/wine/wineserver
 unset DISPLAY WAYLAND_DISPLAY
 tmp=$(mktemp -d)
 export WINEPREFIX="$tmp/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-xvfb_pid= wm_pid=
-trap 'kill $wm_pid $xvfb_pid 2>/dev/null; "$wineserver" -k 2>/dev/null; rm -rf "$tmp"' EXIT
+desktop_pid=
+trap 'kill $desktop_pid 2>/dev/null; "$wineserver" -k 2>/dev/null; rm -rf "$tmp"' EXIT
 
 # shellcheck source=../../tests/e2e/desktop.sh
 . "$here/../../tests/e2e/desktop.sh"

@@ -80,11 +80,8 @@ app_env=(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_SCALE_FACTOR -u QT_SCRE
     -u QT_FONT_DPI -u QT_ENABLE_HIGHDPI_SCALING -u QT_AUTO_SCREEN_SCALE_FACTOR -u QT_ACCESSIBILITY
     -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON -u QT_XCB_NO_MITSHM -u LD_PRELOAD)
 
-xvfb_pid=
-wm_pid=
+desktop_pid=
 app_pid=
-bus_pid=
-launcher_pid=
 reader_pid=
 disp=
 
@@ -99,7 +96,7 @@ stop_pids() {
 }
 cleanup() {
     local status=$?
-    stop_pids "$app_pid" "$reader_pid" "$launcher_pid" "$bus_pid" "$wm_pid" "$xvfb_pid"
+    stop_pids "$app_pid" "$reader_pid" "$desktop_pid"
     rm -rf "$tmp"
     exit "$status"
 }
@@ -112,13 +109,9 @@ fail() {
     exit 1
 }
 
-# x and poll, and the X server with its window manager; a run's end is looked for often.
+# x and poll, and the desktop of the end-to-end tests; a run's end is looked for often.
 . "$here/../../tests/e2e/desktop.sh"
 poll_interval=0.02
-
-# ---- X server and window manager
-
-start_desktop "$tmp" "$out" || fail "$desktop_error"
 
 # ---- the program
 
@@ -182,35 +175,17 @@ headless_calls() { # BUILD FILES WORKLOAD: figures in FILES.txt, trace in FILES.
         fail "tembrel-bench --workload=$3 --calls=6 failed"
 }
 
-# ---- the screen reader's side: a private session bus with the accessibility bus
+# ---- the desktop of each condition: with "atspi", a session bus with the accessibility
+# bus, and an AT-SPI client reading the window as a screen reader does
 
-start_accessibility() {
-    local address
-    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$tmp/bus" </dev/null \
-        >"$out/dbus.log" 2>&1 &
-    bus_pid=$!
-    bus_known() { [ -s "$tmp/bus" ]; }
-    poll 10 bus_known || fail "the session bus gave no address after 10 s"
-    address=$(head -n 1 "$tmp/bus")
-    export DBUS_SESSION_BUS_ADDRESS=$address
-    # Its socket goes into a runtime folder of our own, away from any other session's.
-    mkdir -p "$tmp/a11y-runtime"
-    chmod 700 "$tmp/a11y-runtime"
-    XDG_RUNTIME_DIR="$tmp/a11y-runtime" DISPLAY=":$disp" /usr/libexec/at-spi-bus-launcher --launch-immediately </dev/null \
-        >"$out/at-spi-bus-launcher.log" 2>&1 &
-    launcher_pid=$!
-    launcher_up() {
-        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-            >/dev/null 2>&1
-    }
-    poll 10 launcher_up || fail "the accessibility bus does not answer after 10 s"
-    # What a screen reader sets when it starts: toolkits see it and expose their windows.
-    local property
-    for property in IsEnabled ScreenReaderEnabled; do
-        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-            org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:$property variant:boolean:true \
-            >/dev/null || fail "cannot set $property on the accessibility bus"
-    done
+start_condition() { # CONDITION
+    mkdir -p "$out/desktop-$1"
+    if [ "$1" = plain ]; then
+        start_desktop "$tmp" "$out/desktop-$1" || fail "$desktop_error"
+        return 0
+    fi
+    start_desktop "$tmp" "$out/desktop-$1" accessibility || fail "$desktop_error"
+    export DBUS_SESSION_BUS_ADDRESS=$bus_address
     DISPLAY=":$disp" "$system_python" "$here/atspi-reader.py" "$out/atspi-reader.txt" </dev/null \
         >"$out/atspi-reader.log" 2>&1 &
     reader_pid=$!
@@ -218,12 +193,10 @@ start_accessibility() {
     poll 20 reader_ready || fail "the AT-SPI client did not start; see $out/atspi-reader.log"
 }
 
-stop_accessibility() {
-    stop_pids "$reader_pid"
+stop_condition() {
+    stop_pids "$reader_pid" "$desktop_pid"
     reader_pid=
-    stop_pids "$launcher_pid" "$bus_pid"
-    launcher_pid=
-    bus_pid=
+    desktop_pid=
     export DBUS_SESSION_BUS_ADDRESS=$no_session_bus
 }
 
@@ -236,18 +209,19 @@ for condition in "${conditions[@]}"; do
 done
 
 for condition in "${conditions[@]}"; do
-    [ "$condition" = atspi ] && start_accessibility
+    start_condition "$condition"
     for ((round = 1; round <= rounds; round++)); do
         for b in "${!builds[@]}"; do
             echo "bench-window: $condition, round $round of $rounds, build $((b + 1)) of ${#builds[@]}" >&2
             window_round "$condition" $((b + 1)) "$round"
         done
     done
-    [ "$condition" = atspi ] && stop_accessibility
+    stop_condition
 done
 
 # ---- cold starts: a new user each time, no session bus, no caches
 
+start_condition plain
 for b in "${!builds[@]}"; do
     : >"$out/cold-$((b + 1)).txt"
 done
@@ -272,4 +246,5 @@ for ((launch = 1; launch <= cold * ${#builds[@]}; launch++)); do
     rm -rf "$home"
 done
 
+stop_condition
 python3 "$here/summarise.py" "$out"

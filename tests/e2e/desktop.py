@@ -1,0 +1,553 @@
+"""A desktop of its own for the end-to-end tests and the window benchmark: an X server
+(Xvfb, 96 DPI, its display number chosen by the server itself), openbox managing it, and
+on demand a session bus with the accessibility bus that a screen reader would start.
+Nothing here talks to the caller's own display or session bus.
+
+    with Desktop(logs) as desktop:
+        program = desktop.start_program([binary], "title")
+        desktop.key("alt+l")
+        program.box_texts()          # what a screen reader reads, over AT-SPI
+
+A screenshot is a Picture; a control is found by its accessible name. For the shell
+scripts of the benchmarks (tests/e2e/desktop.sh):
+
+    desktop.py serve LOGS [--accessibility]
+
+starts a desktop, prints "display N" and, with the buses, "bus ADDRESS", then "ready", and
+keeps it until it is sent SIGTERM, SIGINT or SIGHUP.
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# The program's settings that would change its size or its texts, cleared for each start.
+PROGRAM_SETTINGS = ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                    "QT_FONT_DPI", "QT_ENABLE_HIGHDPI_SCALING", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                    "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_STYLE_OVERRIDE", "LD_PRELOAD",
+                    "LC_ALL", "LANGUAGE", "LC_TIME", "LC_NUMERIC", "LC_CTYPE")
+
+
+class DesktopError(Exception):
+    """The desktop or the program could not be brought to the state a check needs."""
+
+
+def poll(seconds, condition):
+    """condition()'s first true answer within SECONDS, else its last answer."""
+    deadline = time.monotonic() + seconds
+    while True:
+        answer = condition()
+        if answer or time.monotonic() >= deadline:
+            return answer
+        time.sleep(0.1)
+
+
+class Picture:
+    """A screenshot: width, height and its pixels as (r, g, b)."""
+
+    def __init__(self, ppm):
+        fields, offset = [], 0
+        while len(fields) < 4:  # P6 WIDTH HEIGHT MAXVAL, then one byte of white space
+            while ppm[offset:offset + 1].isspace():
+                offset += 1
+            end = offset
+            while not ppm[end:end + 1].isspace():
+                end += 1
+            fields.append(ppm[offset:end])
+            offset = end
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise DesktopError(f"not an 8-bit PPM picture: {fields}")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.data = ppm[offset + 1:offset + 1 + 3 * self.width * self.height]
+
+    def pixel(self, x, y):
+        at = 3 * (y * self.width + x)
+        return tuple(self.data[at:at + 3])
+
+    def pixels(self, rect):
+        x, y, w, h = rect
+        return [self.pixel(i, j) for j in range(y, min(y + h, self.height)) for i in range(x, min(x + w, self.width))]
+
+    def fraction_of(self, rect, colour):
+        """The fraction of the pixels in RECT (x, y, w, h) that are COLOUR."""
+        pixels = self.pixels(rect)
+        return sum(p == colour for p in pixels) / len(pixels) if pixels else 1.0
+
+    def colours(self, rect):
+        return len(set(self.pixels(rect)))
+
+    def differing(self, other, rect, tolerance=0):
+        """How many pixels of RECT differ between this picture and OTHER, by more than
+        TOLERANCE in a colour channel."""
+        pairs = zip(self.pixels(rect), other.pixels(rect))
+        return sum(max(abs(x - y) for x, y in zip(a, b)) > tolerance for a, b in pairs)
+
+    def save(self, path):
+        """As a PNG file, through ImageMagick."""
+        ppm = b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data
+        subprocess.run(["convert", "ppm:-", f"png:{path}"], input=ppm, check=False)
+
+
+class Desktop:
+    def __init__(self, logs, accessibility=True, decorated=True):
+        self.logs = logs
+        self.accessibility = accessibility
+        self.decorated = decorated
+        self.tmp = tempfile.TemporaryDirectory(prefix="tembrel-desktop-")
+        self.display = None
+        self.bus_address = None
+        self.client = None
+        self.processes = []
+        os.makedirs(logs, exist_ok=True)
+
+    def __enter__(self):
+        try:
+            self.start_x()
+            if self.accessibility:
+                self.start_buses()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+    # ---- processes
+
+    def log(self, name):
+        return open(os.path.join(self.logs, name), "ab")
+
+    def spawn(self, args, log, env=None):
+        with self.log(log) as out:
+            process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                       env=env or self.env(), start_new_session=True)
+        self.processes.append(process)
+        return process
+
+    def env(self, **settings):
+        """The environment of a client of this desktop."""
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["DISPLAY"] = f":{self.display}"
+        # No bus where there is none of ours: an address where none listens, so that no
+        # client starts one for the display on its own (D-Bus autolaunch).
+        env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address or f"unix:path={self.tmp.name}/no-session-bus"
+        env["XDG_RUNTIME_DIR"] = os.path.join(self.tmp.name, "runtime")
+        env["XDG_CACHE_HOME"] = os.path.join(self.tmp.name, "cache")
+        env.update(settings)
+        return env
+
+    def run(self, *args, timeout=10, check=False):
+        """Runs ARGS on this desktop; returns its output, or None when it failed."""
+        try:
+            done = subprocess.run(args, env=self.env(), stdin=subprocess.DEVNULL, capture_output=True,
+                                  timeout=timeout)
+        except subprocess.TimeoutExpired:
+            done = None
+        if done is None or done.returncode != 0:
+            if check:
+                raise DesktopError(f"{' '.join(args)} failed: {done.stderr.decode() if done else 'timed out'}")
+            return None
+        return done.stdout.decode(errors="replace")
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                try:
+                    os.kill(process.pid, signal.SIGCONT)
+                    process.terminate()
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+                except ProcessLookupError:
+                    pass
+        self.processes = []
+        self.tmp.cleanup()
+
+    # ---- the X server, openbox, the buses
+
+    def start_x(self):
+        read, write = os.pipe()
+        with self.log("xvfb.log") as out:
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-dpi", "96",
+                                     "-nolisten", "tcp"], stdin=subprocess.DEVNULL, stdout=out,
+                                    stderr=subprocess.STDOUT, pass_fds=(write,), start_new_session=True)
+        self.processes.append(xvfb)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()  # written once the server listens
+        if not number.isdigit():
+            raise DesktopError(f"Xvfb gave no display number; see {self.logs}/xvfb.log")
+        self.display = number
+
+        # openbox with its stock configuration, whatever the user's own is; undecorated,
+        # without a frame at all.
+        os.makedirs(os.path.join(self.tmp.name, "config", "openbox"))
+        if not self.decorated:
+            with open(os.path.join(self.tmp.name, "config", "openbox", "rc.xml"), "w") as rc:
+                rc.write('<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">\n'
+                         '  <theme><keepBorder>no</keepBorder></theme>\n'
+                         '  <applications><application class="*"><decor>no</decor></application></applications>\n'
+                         '</openbox_config>\n')
+        self.spawn(["openbox", "--sm-disable"], "openbox.log",
+                   self.env(XDG_CONFIG_HOME=os.path.join(self.tmp.name, "config")))
+        if not poll(10, lambda: self.run("wmctrl", "-m") is not None):
+            raise DesktopError(f"openbox does not answer on :{self.display}; see {self.logs}/openbox.log")
+        # openbox answers wmctrl as soon as it owns the screen, before it has finished
+        # starting; a window mapped in between is never managed and stays unmapped for
+        # good. So a probe window must be managed first; its map is asked for again until
+        # it is.
+        probe = self.spawn(["xmessage", "-name", "wm-probe", "-title", "wm-probe", "window manager probe"],
+                           "wm-probe.log")
+        try:
+            if not poll(10, self.probe_managed):
+                raise DesktopError(f"openbox did not manage a probe window; see {self.logs}/openbox.log")
+        finally:
+            probe.terminate()
+            probe.wait()
+
+    def probe_managed(self):
+        found = (self.run("xdotool", "search", "--name", "^wm-probe$") or "").split()
+        if not found:
+            return False
+        if f"0x{int(found[0]):x}" in (self.run("xprop", "-root", "_NET_CLIENT_LIST") or "").lower():
+            return True
+        self.run("xdotool", "windowmap", found[0])
+        time.sleep(0.2)
+        return False
+
+    def start_buses(self):
+        """A session bus with an accessibility bus, as a desktop with a screen reader has
+        them, accessibility turned on: what AT-SPI reads is what a screen reader reads."""
+        runtime = os.path.join(self.tmp.name, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        read, write = os.pipe()
+        with self.log("dbus.log") as out:
+            bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write}"],
+                                   stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                   pass_fds=(write,), start_new_session=True)
+        self.processes.append(bus)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            self.bus_address = pipe.readline().strip()
+        if not self.bus_address:
+            raise DesktopError(f"the session bus gave no address; see {self.logs}/dbus.log")
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], "at-spi.log")
+        if not poll(10, lambda: self.run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                                         "/org/a11y/bus", "org.a11y.Bus.GetAddress") is not None):
+            raise DesktopError(f"the accessibility bus does not answer; see {self.logs}/at-spi.log")
+        for status in ("IsEnabled", "ScreenReaderEnabled"):
+            self.run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                     "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", f"string:{status}",
+                     "variant:boolean:true", check=True)
+
+    @property
+    def a11y(self):
+        """This process's AT-SPI client of the desktop, made when first asked for."""
+        if self.client is None:
+            if not self.bus_address:
+                raise DesktopError("a desktop without the accessibility bus")
+            self.client = Accessibility(self)
+        return self.client
+
+    # ---- what the user does
+
+    def key(self, *keys):
+        self.run("xdotool", "key", *keys, check=True)
+
+    def xdotool(self, *args):
+        self.run("xdotool", *args, check=True)
+
+    def clipboard(self):
+        return self.run("xclip", "-o", "-selection", "clipboard", timeout=5)
+
+    def start_program(self, command, name, settings=(), xresources=None, window_seconds=10):
+        """Starts COMMAND with the settings VAR=VALUE given, and the X resources given."""
+        return Program(self, command, name, dict(setting.split("=", 1) for setting in settings), xresources,
+                       window_seconds)
+
+
+class Program:
+    """The program on the desktop, its window found, active and painted."""
+
+    def __init__(self, desktop, command, name, settings, xresources, window_seconds):
+        self.desktop = desktop
+        self.name = name
+        env = {k: v for k, v in desktop.env().items() if k not in PROGRAM_SETTINGS}
+        env["LANG"] = "C.UTF-8"
+        env.update(settings)
+        self.scale = 2 if settings.get("QT_SCALE_FACTOR") == "2" or xresources == "Xft.dpi: 192" else 1
+        if xresources:
+            subprocess.run(["xrdb", "-merge"], input=xresources.encode(), env=desktop.env(), check=True)
+        self.xresources = xresources
+        self.process = desktop.spawn(command, f"tembrel-{name}.log", env)
+        self.pid = self.process.pid
+        self.exit_status = None
+        self.niced = False
+        self.window = poll(window_seconds, self.find_window)
+        if not self.alive():
+            raise DesktopError(f"the program ended with status {self.wait_exit(0)} before showing a window")
+        if not self.window:
+            raise DesktopError(f"no visible window of the process after {window_seconds} s")
+        if not poll(10, self.is_active):
+            raise DesktopError(f"window {self.window} never became active")
+        if not poll(10, self.is_painted):
+            raise DesktopError(f"window {self.window} never painted")
+
+    def find_window(self):
+        if not self.alive():
+            return "gone"
+        found = (self.desktop.run("xdotool", "search", "--onlyvisible", "--pid", str(self.pid)) or "").split()
+        return found[0] if found else None
+
+    def is_active(self):
+        return (self.desktop.run("xdotool", "getactivewindow") or "").strip() == self.window
+
+    def is_painted(self):
+        """The dialog's background in the top-left corner, and "&Run ALL 3" drawn in more
+        than one colour."""
+        shot = self.screenshot()
+        s = self.scale
+        return shot is not None and shot.pixel(2, 2) != (0, 0, 0) and shot.colours((160 * s, 328 * s, 81 * s, 33 * s)) > 1
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def wait_exit(self, seconds):
+        """The exit status within SECONDS, or None while it still runs."""
+        try:
+            self.exit_status = self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return None
+        return self.exit_status
+
+    def stop(self):
+        self.signal(signal.SIGSTOP)
+
+    def cont(self):
+        self.signal(signal.SIGCONT)
+
+    def run_a_slice(self, seconds=0.002):
+        """Lets the stopped program run for SECONDS, as on a machine many times slower, and
+        stops it again. This process waits for the end of the slice without sleeping, and
+        the program runs at the lowest priority: a loaded machine, late to wake a sleeper,
+        would make slices many times longer."""
+        if not self.alive():
+            return
+        if not self.niced:
+            os.setpriority(os.PRIO_PROCESS, self.pid, 19)
+            self.niced = True
+        deadline = time.monotonic() + seconds
+        self.cont()
+        while time.monotonic() < deadline:
+            pass
+        self.stop()
+
+    def signal(self, number):
+        if self.alive():  # not once it has ended: its process id may be another's by then
+            os.kill(self.pid, number)
+
+    def close(self):
+        if self.alive():
+            self.cont()
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if self.xresources:
+            self.desktop.run("xrdb", "-remove")
+
+    # ---- what its window shows, from outside
+
+    def screenshot(self):
+        """The client area as the screen shows it, or None once the window is gone. Taken
+        from the root window: ImageMagick's import, asked for a window that has just gone,
+        would wait for one to be picked with the mouse."""
+        geometry = self.client_geometry(viewable=True)
+        if geometry is None:
+            return None
+        x, y, w, h = geometry
+        try:
+            ppm = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8",
+                                  "ppm:-"], env=self.desktop.env(), capture_output=True, timeout=10).stdout
+            return Picture(ppm) if ppm else None
+        except (subprocess.TimeoutExpired, DesktopError, ValueError):
+            return None
+
+    def property(self, name):
+        return self.desktop.run("xprop", "-id", self.window, name) or ""
+
+    def title(self):
+        text = self.property("_NET_WM_NAME")
+        return text.split("= ", 1)[1].strip().strip('"') if "= " in text else None
+
+    def client_geometry(self, viewable=False):
+        """x, y (on the screen), width and height of the client area, as xwininfo says; None
+        where it says nothing, or, if asked, where the window is not viewable."""
+        info = self.desktop.run("xwininfo", "-id", self.window) or ""
+        fields = {}
+        for line in info.splitlines():
+            key, _, value = line.strip().partition(":")
+            fields[key] = value.strip()
+        if viewable and fields.get("Map State") != "IsViewable":
+            return None
+        try:
+            return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                    int(fields["Width"]), int(fields["Height"]))
+        except (KeyError, ValueError):
+            return None
+
+    def client_size(self):
+        geometry = self.client_geometry()
+        return geometry and geometry[2:]
+
+    def frame_width(self):
+        """Left + right of the frame the window manager put around the window."""
+        text = self.property("_NET_FRAME_EXTENTS")
+        if "= " not in text:
+            return None
+        left, right, _, _ = (int(v) for v in text.split("= ", 1)[1].split(","))
+        return left + right
+
+    def outer_width(self):
+        size, frame = self.client_size(), self.frame_width()
+        return size[0] + frame if size and frame is not None else None
+
+    def viewable(self):
+        return "IsViewable" in (self.desktop.run("xwininfo", "-id", self.window) or "")
+
+    def click(self, x, y):
+        self.desktop.xdotool("mousemove", "--window", self.window, str(x), str(y), "click", "1")
+
+    # ---- what a screen reader reads
+
+    def box_texts(self):
+        """{accessible name: text} of the result boxes showing."""
+        return {box["name"]: box["text"] for box in self.desktop.a11y.boxes(self.pid)}
+
+    def boxes(self):
+        return self.desktop.a11y.boxes(self.pid)
+
+
+class Accessibility:
+    """The AT-SPI client of this desktop, in this process: one desktop per process, as
+    libatspi binds itself to the first accessibility bus it finds."""
+
+    def __init__(self, desktop):
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = desktop.bus_address
+        os.environ["DISPLAY"] = f":{desktop.display}"
+        import warnings
+        warnings.filterwarnings("ignore", category=ImportWarning)  # PyGObject's importer, under unittest
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+        self.Atspi = Atspi
+        Atspi.init()
+        self.text_roles = {Atspi.Role.TEXT, Atspi.Role.ENTRY}
+
+    def application(self, pid):
+        Atspi = self.Atspi
+        desktop = Atspi.get_desktop(0)
+        desktop.clear_cache()
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is not None and app.get_process_id() == pid:
+                app.set_cache_mask(Atspi.Cache.NONE)
+                app.clear_cache()
+                return app
+        raise DesktopError(f"no application of process {pid} on the accessibility bus")
+
+    def walk(self, node):
+        for i in range(node.get_child_count()):
+            child = node.get_child_at_index(i)
+            if child is not None:
+                yield child
+                yield from self.walk(child)
+
+    def showing(self, node):
+        return node.get_state_set().contains(self.Atspi.StateType.SHOWING)
+
+    def find(self, pid, name, roles=None):
+        """The showing object named NAME (with one of ROLES, if given)."""
+        for node in self.walk(self.application(pid)):
+            if node.get_name() == name and (roles is None or node.get_role() in roles) and self.showing(node):
+                return node
+        raise DesktopError(f"no object named {name!r} showing")
+
+    def extents(self, node):
+        """x, y, width, height on the screen."""
+        rect = node.get_extents(self.Atspi.CoordType.SCREEN)
+        return rect.x, rect.y, rect.width, rect.height
+
+    def boxes(self, pid):
+        """The showing text boxes as a screen reader reads them: name, text, states,
+        interfaces, the text of the selection, and the text as Orca takes it to speak it:
+        from the start of its first run of text attributes to the end of its last."""
+        Atspi = self.Atspi
+        read = []
+        for node in self.walk(self.application(pid)):
+            if node.get_role() not in self.text_roles or not self.showing(node):
+                continue
+            states = node.get_state_set()
+            count = node.get_character_count()
+            selected = "".join(node.get_text(r.start_offset, r.end_offset)
+                               for r in (node.get_selection(i) for i in range(node.get_n_selections())))
+            read.append({
+                "name": node.get_name(),
+                "text": node.get_text(0, count),
+                "states": {Atspi.StateType(s).value_nick for s in range(Atspi.StateType.LAST_DEFINED)
+                           if states.contains(s)},
+                "interfaces": set(node.get_interfaces()),
+                "selected": selected,
+                "spoken": self.spoken(node, count),
+                "node": node,
+            })
+        return read
+
+    def spoken(self, node, count):
+        offset, first, last = 0, None, 0
+        while offset < count:
+            run = node.get_attribute_run(offset, False)
+            if first is None:
+                first = max(run.start_offset, offset)
+            last = run.end_offset
+            offset = max(run.end_offset, offset + 1)
+        return node.get_text(first or 0, last)
+
+    def write(self, node, text):
+        """Asks box NODE over EditableText to take TEXT, whether or not it offers it."""
+        from gi.repository import GLib
+        try:
+            return "accepted" if self.Atspi.EditableText.set_text_contents(node, text) else "refused"
+        except GLib.Error as error:
+            return f"failed: {error.message}"
+
+
+def serve(logs, accessibility):
+    def end(*_):
+        raise SystemExit(0)
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, end)
+    with Desktop(logs, accessibility) as desktop:
+        print(f"display {desktop.display}")
+        if desktop.bus_address:
+            print(f"bus {desktop.bus_address}")
+        print("ready", flush=True)
+        while True:
+            signal.pause()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) not in (3, 4) or sys.argv[1] != "serve" or sys.argv[3:] not in ([], ["--accessibility"]):
+        print("usage: desktop.py serve LOGS [--accessibility]", file=sys.stderr)
+        sys.exit(2)
+    try:
+        serve(sys.argv[2], len(sys.argv) == 4)
+    except DesktopError as error:
+        print(f"desktop.py: {error}", file=sys.stderr)
+        sys.exit(1)

@@ -1,0 +1,557 @@
+#!/usr/bin/python3
+"""The real tembrel on a desktop of its own, driven through the keyboard, the mouse and
+the window manager, and read as a screen reader reads it (AT-SPI) and, where a check is
+about pixels, from screenshots. Each class is one scenario, one CTest test.
+
+    test_window.py [SCENARIO...]     TEMBREL=BINARY, E2E_OUT=FOLDER for screenshots and logs
+
+Every place is a pixel of the client area at 96 DPI. Exits 77 when every test it ran was
+skipped.
+"""
+import io
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+from desktop import Desktop, DesktopError, poll
+from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, COLUMN_LEFTS, OUTER_WIDTHS_AFTER_RUNS, ROLES, TITLE, box_rect
+
+BINARY = os.environ.get("TEMBREL", "")
+OUT = os.environ.get("E2E_OUT", "e2e-out")
+
+# One desktop for the scenarios that one process runs, started by the first of them.
+shared_desktop = None
+
+
+def tearDownModule():
+    if shared_desktop is not None:
+        shared_desktop.close()
+
+
+class Scenario(unittest.TestCase):
+    """Starts the program for each test and ends it after."""
+
+    settings = ()
+    xresources = None
+
+    @classmethod
+    def setUpClass(cls):
+        global shared_desktop
+        if shared_desktop is None:
+            shared_desktop = Desktop(OUT).__enter__()
+        cls.desktop = shared_desktop
+
+    def setUp(self):
+        name = re.sub(r"\W+", "-", self.id().split(".", 1)[1])
+        try:
+            self.program = self.desktop.start_program([BINARY], name, self.settings, self.xresources)
+        except DesktopError as error:
+            self.fail(f"the program did not start: {error}")
+        self.addCleanup(self.program.close)
+        self.background = self.program.screenshot().pixel(2, 2)
+
+    def keep(self, picture, name):
+        if picture is not None:
+            picture.save(os.path.join(OUT, f"{self.program.name}-{name}.png"))
+
+    def column_drawn(self, picture, column):
+        """How many of COLUMN's nine boxes are drawn in PICTURE: white, with text."""
+        return sum(picture.fraction_of(box_rect(test, role, column, inset=2), self.background) < 0.1
+                   for test in BOX_TOPS for role in ROLES)
+
+    def column_absent(self, picture, column):
+        """How many of COLUMN's nine box rectangles are all background in PICTURE."""
+        return sum(picture.fraction_of(box_rect(test, role, column), self.background) == 1
+                   for test in BOX_TOPS for role in ROLES)
+
+    def wait_column(self, column, seconds=10):
+        """The screenshot that first shows all nine boxes of COLUMN, or None."""
+        def shown():
+            picture = self.program.screenshot()
+            return picture if picture and self.column_drawn(picture, column) == 9 else None
+        return poll(seconds, shown)
+
+    def figures(self, count):
+        """Waits until COUNT Elapsed boxes show a figure; their texts by name, or None."""
+        def done():
+            texts = self.program.box_texts()
+            return texts if sum(text.endswith(" seconds") for text in texts.values()) >= count else None
+        return poll(10, done)
+
+    def slices(self, count=600):
+        """Runs the stopped program about 2 ms at a time, as on a machine many times slower,
+        and yields a screenshot each time it stands still, until its window is gone;
+        leaves it running."""
+        try:
+            for _ in range(count):
+                self.program.run_a_slice()
+                picture = self.program.screenshot() if self.program.alive() else None
+                # Its window gone, or going, the screen shows what lies behind it.
+                if picture is None or picture.pixel(2, 2) != self.background:
+                    return
+                yield picture
+        finally:
+            self.program.cont()
+
+    def assertEndsInsideTheRun(self, test):
+        """The program, stopped with what ends it in its queue behind what starts a run of
+        TEST, ends before that run's Stop box is drawn: only the run's own pump can have
+        delivered the ending."""
+        stop = box_rect(test, "Stop", 0, inset=2)
+        for picture in self.slices():
+            if picture.fraction_of(stop, self.background) < 0.1:
+                self.keep(picture, "run-ended")
+                self.fail(f"the {test} run ended before the program did")
+        self.assertEnds(5)
+
+    def assertEnds(self, seconds=5):
+        status = self.program.wait_exit(seconds)
+        self.assertEqual(status, 0, "the program's exit status (None: still running)")
+
+
+# ---- the window as it opens
+
+class WindowAsItOpens(Scenario):
+    def test_title(self):
+        self.assertEqual(self.program.title(), TITLE)
+
+    def test_client_area(self):
+        self.assertEqual(self.program.client_size(), CLIENT_SIZE)
+
+    def test_buttons_where_the_layout_puts_them(self):
+        x, y, _, _ = self.program.client_geometry()
+        for name, rect in BUTTONS.items():
+            with self.subTest(name):
+                bx, by, w, h = self.desktop.a11y.extents(self.desktop.a11y.find(self.program.pid, name))
+                self.assertEqual((bx - x, by - y, w, h), rect)
+
+    def test_neither_maximised_nor_resized(self):
+        actions = self.program.property("_NET_WM_ALLOWED_ACTIONS")
+        self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+        for offered in ("_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"):
+            self.assertNotIn(offered, actions)
+        self.desktop.run("wmctrl", "-i", "-r", self.program.window, "-b", "add,maximized_vert,maximized_horz")
+        self.desktop.xdotool("windowsize", self.program.window, "300", "200")
+        time.sleep(0.5)
+        self.assertEqual(self.program.client_size(), CLIENT_SIZE)
+
+    def test_no_result_boxes_before_a_run(self):
+        picture = self.program.screenshot()
+        self.assertEqual(self.column_absent(picture, 0), 9, "box rectangles all background")
+        self.assertEqual(self.program.box_texts(), {})
+
+
+# ---- the result boxes over AT-SPI: named, read-only, copyable
+
+class ResultBoxes(Scenario):
+    """Two Long Integer runs, one after the other: a second Alt+L sent at once would run
+    inside the first, and the first would end last."""
+
+    def setUp(self):
+        super().setUp()
+        self.desktop.key("alt+l")
+        self.assertIsNotNone(self.figures(1), "the first run's figure over AT-SPI")
+        self.desktop.key("alt+l")
+        self.texts = self.figures(2)
+        self.assertIsNotNone(self.texts, "the second run's figure over AT-SPI")
+        self.boxes = {box["name"]: box for box in self.program.boxes()}
+
+    def test_each_box_named_for_its_test_run_and_role_and_read_only(self):
+        self.assertEqual(sorted(self.boxes), [
+            "Long Integer, run 1, Elapsed", "Long Integer, run 1, Start", "Long Integer, run 1, Stop",
+            "Long Integer, run 2, Elapsed", "Long Integer, run 2, Start", "Long Integer, run 2, Stop"])
+        for name, box in self.boxes.items():
+            with self.subTest(name):
+                self.assertLessEqual({"read-only", "focusable"}, box["states"])
+
+    def test_each_box_where_the_layout_puts_it(self):
+        x, y, _, _ = self.program.client_geometry()
+        for run in (1, 2):
+            for role in ROLES:
+                with self.subTest(run=run, role=role):
+                    bx, by, w, h = self.desktop.a11y.extents(self.boxes[f"Long Integer, run {run}, {role}"]["node"])
+                    self.assertEqual((bx - x, by - y, w, h), box_rect("Long Integer", role, run - 1))
+
+    def test_no_box_writable_over_atspi(self):
+        for name, box in self.boxes.items():
+            with self.subTest(name):
+                self.assertNotIn("editable", box["states"])
+                self.assertNotIn("EditableText", box["interfaces"])
+                self.assertIn("Text", box["interfaces"])
+        name = "Long Integer, run 2, Elapsed"
+        answer = self.desktop.a11y.write(self.boxes[name]["node"], "HACKED")
+        self.assertEqual(self.program.box_texts()[name], self.texts[name], f"after a write the call answered {answer}")
+
+    def test_end_described_with_the_run_figure(self):
+        figure = self.texts["Long Integer, run 2, Elapsed"]
+        self.assertRegex(figure, r"^\d*\.\d{3} seconds$")
+        self.assertEqual(self.desktop.a11y.find(self.program.pid, "End").get_description(),
+                         f"Long Integer, run 2: {figure}")
+
+    def test_ctrl_c_on_a_button_copies_every_result(self):
+        self.desktop.key("ctrl+c")
+        t = self.texts
+        expected = "Test\tRun\tStart\tStop\tElapsed\n" + "".join(
+            f"Long Integer\t{run}\t" + "\t".join(t[f"Long Integer, run {run}, {role}"] for role in ROLES) + "\n"
+            for run in (1, 2))
+        poll(3, lambda: self.desktop.clipboard() == expected)
+        self.assertEqual(self.desktop.clipboard(), expected)
+
+    def test_tab_into_a_box_selects_its_whole_text(self):
+        self.desktop.key("Tab")
+        def focused():
+            return next((box for box in self.program.boxes() if "focused" in box["states"]), None)
+        box = poll(3, focused)
+        self.assertIsNotNone(box, "a focused box after Tab")
+        self.assertNotEqual(box["text"], "")
+        self.assertEqual(box["selected"], box["text"], f"the selection of {box['name']}")
+        self.assertEqual(box["spoken"], box["text"], f"the text of {box['name']} as it is spoken")
+
+    def test_typing_changes_nothing_and_ctrl_c_copies_the_text(self):
+        name = "Long Integer, run 2, Elapsed"
+        x, y, w, h = box_rect("Long Integer", "Elapsed", 1)
+        self.program.click(x + w // 2, y + h // 2)
+        self.desktop.xdotool("type", "--delay", "5", " HACKED")
+        self.desktop.key("BackSpace", "ctrl+v", "ctrl+a", "ctrl+c")
+        time.sleep(0.3)
+        self.assertEqual(self.program.box_texts()[name], self.texts[name])
+        self.assertEqual(self.desktop.clipboard(), self.texts[name])
+
+
+# ---- what Orca, the screen reader, says
+
+class Orca(Scenario):
+    """Orca runs with speech off: its debug log still records every utterance ("SPEECH
+    OUTPUT: '...'"). It writes that log through a buffer, complete once Orca has ended, so
+    each step gives it a moment to speak rather than watching the log."""
+
+    def setUp(self):
+        if shutil.which("orca") is None:
+            self.skipTest("orca is not installed")
+        # One Orca a user: a second would end at once, and --replace would end the user's own.
+        if subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True).returncode == 0:
+            self.skipTest("another Orca runs for this user")
+        super().setUp()
+
+    def listens(self, address):
+        """Orca listens to focus changes, and to windows last of all."""
+        events = self.desktop.run("dbus-send", f"--bus={address}", "--print-reply", "--dest=org.a11y.atspi.Registry",
+                                  "/org/a11y/atspi/registry", "org.a11y.atspi.Registry.GetRegisteredEvents")
+        return events is not None and '"Window:Destroy' in events
+
+    def test_speaks_the_figure_with_end_and_the_box_tab_enters(self):
+        log = os.path.join(OUT, "orca-debug.log")
+        settings = os.path.join(self.desktop.tmp.name, "orca-settings")
+        os.makedirs(settings, exist_ok=True)
+        address = (self.desktop.run("dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
+                                    "/org/a11y/bus", "org.a11y.Bus.GetAddress") or "").strip()
+        orca = self.desktop.spawn(["orca", "--disable", "speech", "--user-prefs", settings, "--debug-file", log],
+                                  "orca.log")
+        try:
+            self.assertTrue(poll(20, lambda: self.listens(address)), "Orca listening on the accessibility bus")
+            time.sleep(1)  # Orca presents the window first
+            self.desktop.key("alt+l")
+            texts = self.figures(1)
+            self.assertIsNotNone(texts, "the run's figure over AT-SPI")
+            time.sleep(2)
+            self.desktop.key("Tab")
+            time.sleep(2)
+        finally:
+            orca.terminate()
+            try:
+                orca.wait(10)
+            except subprocess.TimeoutExpired:
+                orca.kill()
+                orca.wait()
+        with open(log, errors="replace") as file:
+            heard = "|".join(re.findall(r" - SPEECH OUTPUT: '(.*)'\{", file.read())) + "|"
+        with self.subTest("the run's figure with End when the run ends"):
+            self.assertIn(f"End push button.|Long Integer, run 1: {texts['Long Integer, run 1, Elapsed']}.|", heard)
+        with self.subTest("the box that Tab enters, and its selection, whole"):
+            self.assertIn(f"Long Integer, run 1, Start read only text.|{texts['Long Integer, run 1, Start']} selected.|",
+                          heard)
+
+
+# ---- Enter runs all three tests; Enter again from "&End"; Esc ends
+
+class RunAllByEnter(Scenario):
+    def test_enter_runs_all_three_then_again_from_end_then_esc_ends(self):
+        self.desktop.key("Return")
+        picture = self.wait_column(0)
+        self.keep(picture or self.program.screenshot(), "after-run-all")
+        self.assertIsNotNone(picture, "the nine boxes of column 0 drawn")
+        self.assertTrue(self.program.alive() and self.program.viewable(), "the window stays")
+        texts = self.program.box_texts()
+        for test in BOX_TOPS:
+            with self.subTest(test):
+                self.assertRegex(texts.get(f"{test}, run 1, Elapsed", ""), r"^\d*\.\d{3} seconds$")
+        # With the focus on "&End", where every run leaves it, Enter and keypad Enter press
+        # "&Run ALL 3".
+        for column, key in ((1, "Return"), (2, "KP_Enter")):
+            with self.subTest(key):
+                self.desktop.key(key)
+                self.assertIsNotNone(self.wait_column(column), f"the nine boxes of column {column} drawn")
+        self.desktop.key("Escape")
+        self.assertEnds(10)
+
+
+# ---- Esc, Alt+E and the close box end the program at once, from any state
+
+class Ending(Scenario):
+    # What the user does first, then how they end the program. An access key clicks at
+    # once, so the Esc that follows it reaches a running test; a button held down by the
+    # mouse or the space bar swallows neither Esc nor Alt+E.
+    WAYS = (
+        ("Esc right after Alt+R", ("key", "alt+r"), "Escape"),
+        ("Tab to Long Integer, Alt+L, then Esc at once", ("key", "Tab", "alt+l"), "Escape"),
+        ("Esc while Long Integer is held down by the mouse",
+         ("mousemove", "--window", "{win}", "48", "272", "mousedown", "1"), "Escape"),
+        ("Alt+E while Long Integer is held down by the mouse",
+         ("mousemove", "--window", "{win}", "48", "272", "mousedown", "1"), "alt+e"),
+        ("the close box while Long Integer is held down by the mouse",
+         ("mousemove", "--window", "{win}", "48", "272", "mousedown", "1"), "close"),
+        ("Esc while Run ALL 3 is held down by the space bar", ("keydown", "space"), "Escape"),
+        ("the window manager's close, by the window's title", (), "close by title"),
+    )
+
+    def setUp(self):
+        pass  # each way starts a program of its own
+
+    def test_each_way_ends_the_program_with_status_0(self):
+        for what, first, ending in self.WAYS:
+            with self.subTest(what):
+                Scenario.setUp(self)
+                try:
+                    if first:
+                        self.desktop.xdotool(*(a.format(win=self.program.window) for a in first))
+                    if ending == "close":
+                        self.desktop.run("wmctrl", "-i", "-c", self.program.window)
+                    elif ending == "close by title":
+                        self.desktop.run("wmctrl", "-c", TITLE)
+                    else:
+                        self.desktop.key(ending)
+                    self.assertEnds(5)
+                finally:
+                    self.desktop.run("xdotool", "mouseup", "1", "keyup", "space")
+                    self.doCleanups()
+
+
+class EscapeDuringARun(Scenario):
+    def test_esc_in_the_middle_of_a_variants_run(self):
+        # The program is stopped while the click and the Escape are sent, so both wait in
+        # its queue: the click starts the run as the button is released, and only the
+        # run's own pump can deliver the Escape.
+        self.program.stop()
+        x, y, w, h = BUTTONS["Variants"]
+        self.desktop.xdotool("mousemove", "--window", self.program.window, str(x + w // 2), str(y + h // 2),
+                             "click", "1", "key", "Escape")
+        self.assertEndsInsideTheRun("Variants")
+
+    def test_esc_while_run_all_runs(self):
+        # Enter clicks "&Run ALL 3" at once; only the Long Integer run's pump can deliver
+        # the Escape.
+        self.program.stop()
+        self.desktop.key("Return", "Escape")
+        self.assertEndsInsideTheRun("Long Integer")
+
+
+# ---- a run slow enough to watch shows its progress as it goes
+
+class Progress(Scenario):
+    def test_a_slow_run_shows_its_progress_in_its_elapsed_box(self):
+        # Each time the program stands still, the Variants run's Elapsed box is looked at.
+        # Its progress must show there before the run's figure does.
+        elapsed = box_rect("Variants", "Elapsed", 0)
+        stop = box_rect("Variants", "Stop", 0, inset=2)
+        looks = []
+        finished = False
+        self.program.stop()
+        self.desktop.key("alt+v")
+        for picture in self.slices():
+            looks.append(hash(tuple(picture.pixels(elapsed))))
+            # The Stop box is drawn once the workload is over.
+            if picture.fraction_of(stop, self.background) < 0.1:
+                finished = True
+                break
+        self.assertTrue(finished, f"the run ended within {len(looks)} looks")
+        # Hidden, "Elapsed:", then progress, before the figure.
+        before = set(looks[:-1]) - {looks[-1]}
+        self.assertGreaterEqual(len(before), 4, f"ways the Elapsed box looked before the figure, in {len(looks)} looks")
+
+
+# ---- six runs of every test widen the window; a seventh does nothing
+
+class Widening(Scenario):
+    def settled_outer_width(self):
+        def settled():
+            first = self.program.outer_width()
+            time.sleep(0.1)
+            return first if first is not None and first == self.program.outer_width() else None
+        return poll(5, settled)
+
+    def test_six_runs_widen_the_window_and_a_seventh_changes_nothing(self):
+        poll(10, lambda: self.program.frame_width() is not None)  # 0 for a window without a frame
+        frame = self.program.frame_width()
+        self.assertIn(frame, OUTER_WIDTHS_AFTER_RUNS, "a frame width with its widths known")
+        widths = []
+        for run in range(6):
+            self.desktop.key("alt+r")
+            picture = self.wait_column(run)
+            if picture is None:
+                self.keep(self.program.screenshot(), f"run-{run + 1}")
+                self.fail(f"run {run + 1}: the nine boxes of column {run} not drawn after 10 s; widths {widths}")
+            widths.append(self.settled_outer_width())
+        # A subtest: the seventh run is looked at all the same.
+        with self.subTest("outer widths after each run", frame=frame):
+            self.assertEqual(tuple(widths), OUTER_WIDTHS_AFTER_RUNS[frame])
+
+        six = self.program.screenshot()
+        self.desktop.key("alt+r")
+        # Nothing is to happen; watch for a while that nothing does.
+        for _ in range(15):
+            time.sleep(0.1)
+            self.assertTrue(self.program.alive(), "the program runs")
+            self.assertEqual(self.program.outer_width(), widths[-1])
+        seven = self.program.screenshot()
+        self.keep(seven, "after-seventh-run")
+        width, _ = self.program.client_size()
+        # The bands with their six columns, and where a seventh would go.
+        self.assertEqual(six.differing(seven, (90, 10, width - 90, 304)), 0, "pixels of the result bands changed")
+        if COLUMN_LEFTS[5] + 104 + 87 <= width:
+            self.assertEqual(sum(seven.fraction_of((COLUMN_LEFTS[5] + 104, top, 87, 19), self.background) == 1
+                                 for tops in BOX_TOPS.values() for top in tops), 9, "box rectangles of a seventh column all background")
+
+
+class WideningUndecorated(Widening):
+    """The same, in a window with no frame at all."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop(os.path.join(OUT, "undecorated"), accessibility=False, decorated=False).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+
+# ---- every figure shows whole in its box, in each locale and at twice the pixels
+
+class WholeFigures(Scenario):
+    """Run ALL 3 with the program stopped for 1.3 s in the middle, so that a figure of a
+    second or more comes out, as it does on a slow machine."""
+
+    def long_figure(self):
+        """The column and the test that got a figure of over a second, or None."""
+        for column in range(3):
+            self.program.stop()
+            self.desktop.key("alt+r")
+            self.program.cont()
+            time.sleep(0.03)
+            self.program.stop()
+            time.sleep(1.3)
+            self.program.cont()
+            texts = self.figures(3 * (column + 1))
+            if texts is None:
+                return None
+            for test in BOX_TOPS:
+                if re.fullmatch(r"\d+\D\d{3} seconds", texts.get(f"{test}, run {column + 1}, Elapsed", "")):
+                    return column, test
+        return None
+
+    def moved_pixels(self, column, test, role):
+        """Pixels of the box that differ between its cursor at the start and at the end of
+        its text: 0 where the text shows whole; a scrolled text moves them all."""
+        s = self.program.scale
+        x, y, w, h = (v * s for v in box_rect(test, role, column))
+        self.program.click(x + w // 2, y + h // 2)
+        self.desktop.key("Home")
+        time.sleep(0.1)
+        home = self.program.screenshot()
+        self.desktop.key("End")
+        time.sleep(0.1)
+        end = self.program.screenshot()
+        moved = home.differing(end, (x, y, w, h))
+        if moved:
+            self.keep(end, f"cut-{role}")
+        return moved
+
+    def test_times_of_day_and_a_long_figure_show_whole(self):
+        found = self.long_figure()
+        self.assertIsNotNone(found, f"a figure of a second or more in three tries: {self.program.box_texts()}")
+        column, test = found
+        texts = self.program.box_texts()
+        for role in ROLES:
+            with self.subTest(role, text=texts.get(f"{test}, run {column + 1}, {role}")):
+                self.assertEqual(self.moved_pixels(column, test, role), 0)
+
+
+class WholeFiguresInC(WholeFigures):
+    settings = ("LANG=C",)
+
+
+class WholeFiguresInUSEnglish(WholeFigures):
+    """AM and PM."""
+    settings = ("LANG=en_US.UTF-8",)
+
+
+class WholeFiguresInGerman(WholeFigures):
+    """A decimal comma."""
+    settings = ("LANG=de_DE.UTF-8",)
+
+
+class WholeFiguresInFrench(WholeFigures):
+    settings = ("LANG=fr_FR.UTF-8",)
+
+
+class WholeFiguresInJapanese(WholeFigures):
+    settings = ("LANG=ja_JP.UTF-8",)
+
+
+class WholeFiguresInEgyptianArabic(WholeFigures):
+    """Right to left."""
+    settings = ("LANG=ar_EG.UTF-8",)
+
+
+class WholeFiguresAt192Dpi(WholeFigures):
+    xresources = "Xft.dpi: 192"
+
+
+class WholeFiguresScaledBy2(WholeFigures):
+    settings = ("QT_SCALE_FACTOR=2",)
+
+
+del WholeFigures  # each locale and scale runs it, not the base
+
+
+# ---- no display
+
+class NoDisplay(unittest.TestCase):
+    def test_one_line_on_stderr_and_status_1(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        done = subprocess.run([BINARY], env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stdout, b"")
+        self.assertRegex(done.stderr.decode(errors="replace"), r"^[^\n]+\n$")
+
+
+def main():
+    """Runs the scenarios named on the command line; when all were skipped, says why first,
+    where the test command's summary takes the reason of a skip from."""
+    report = io.StringIO()
+    result = unittest.main(argv=sys.argv, exit=False, verbosity=2,
+                           testRunner=unittest.TextTestRunner(stream=report, verbosity=2)).result
+    skipped_all = result.wasSuccessful() and result.testsRun and len(result.skipped) == result.testsRun
+    if skipped_all:
+        print("skipped:", "; ".join(sorted({reason for _, reason in result.skipped})))
+    print(report.getvalue(), end="")
+    if skipped_all:
+        return 77
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

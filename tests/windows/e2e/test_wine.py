@@ -1,0 +1,336 @@
+#!/usr/bin/python3
+"""The Windows build of tembrel, as its zip ships it, under Wine: unpacked into an empty
+folder and run in a Wine prefix made for this run alone, so that a DLL the zip lacks is
+missing here too; on the end-to-end tests' desktop, driven through the keyboard, the mouse
+and the window manager, and read from outside: its X properties and screenshots (Wine
+offers no screen reader bus). The places are those of tests/e2e/layout.py.
+
+    test_wine.py [SCENARIO...]     TEMBREL_ZIP=ZIP, E2E_OUT=FOLDER for screenshots and logs
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e"))
+
+from desktop import Desktop, DesktopError, Picture, poll  # noqa: E402
+from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, OUTER_WIDTHS_AFTER_RUNS, ROLES, TITLE, box_rect  # noqa: E402
+
+ZIP = os.environ.get("TEMBREL_ZIP", "")
+OUT = os.path.abspath(os.environ.get("E2E_OUT", "e2e-wine-out"))
+ICO = os.path.join(HERE, "..", "..", "..", "app", "icon", "tembrel.ico")
+WINE64 = "/usr/lib/wine/wine64"
+# The Vista style's default button glows: the corners of "&Run ALL 3" change by a level or
+# two of a colour from one look to the next. A window that stands still changes no more.
+GLOW = 2
+WINESERVER = "/usr/lib/wine/wineserver"
+
+desktop = None
+wine = {}  # the environment of every Wine process: its prefix of this run alone
+executable = None
+work = None
+
+
+def setUpModule():
+    global desktop, executable, work
+    if not os.path.isfile(ZIP):
+        raise unittest.SkipTest(f"TEMBREL_ZIP={ZIP!r}: no such file")
+    work = tempfile.TemporaryDirectory(prefix="tembrel-wine-")
+    unpacked = os.path.join(work.name, "unpacked")
+    os.makedirs(unpacked)
+    subprocess.run(["cmake", "-E", "tar", "xf", ZIP], cwd=unpacked, capture_output=True)
+    top = os.path.basename(ZIP)[:-len(".zip")]  # the zip's one top folder: tembrel-1.0-win64
+    executable = os.path.join(unpacked, top, "tembrel.exe")
+    if not os.path.isfile(executable):
+        raise AssertionError(f"the zip holds no {top}/tembrel.exe: {sorted(os.listdir(unpacked))}")
+    desktop = Desktop(OUT, accessibility=False).__enter__()
+    # Wine stays quiet but for a DLL it cannot load, and offers to install neither .NET nor
+    # its HTML engine.
+    wine.update(WINEPREFIX=os.path.join(work.name, "prefix"), WINEDEBUG="-all,err+module",
+                WINEDLLOVERRIDES="mscoree,mshtml=")
+    started = time.monotonic()
+    make_wine_prefix()
+    print(f"# Wine prefix made in {time.monotonic() - started:.0f} s", file=sys.stderr)
+
+
+def tearDownModule():
+    if wine:
+        subprocess.run([WINESERVER, "-k"], env=desktop.env(**wine), capture_output=True)
+    if desktop is not None:
+        desktop.close()
+    if work is not None:
+        work.cleanup()
+
+
+def make_wine_prefix():
+    """The prefix as the Wine benchmark makes it too (wine-prefix.sh): DejaVu Sans for the
+    dialog font, 96 DPI, and a server that stays up between the program's runs."""
+    with open(os.path.join(OUT, "wineboot.log"), "ab") as log:
+        made = subprocess.run(["bash", "-c", 'wine64=$1 wineserver=$2 disp=$3; . "$4" && make_wine_prefix', "-",
+                               WINE64, WINESERVER, desktop.display, os.path.join(HERE, "wine-prefix.sh")],
+                              env=desktop.env(**wine), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+    if made.returncode != 0:
+        raise AssertionError(f"no fresh Wine prefix; see {OUT}/wineboot.log")
+
+
+def dark_span(picture, rect):
+    """How wide the dark pixels of RECT are, from the first to the last; 0 for none."""
+    x, y, w, h = rect
+    columns = [i for i in range(x, x + w)
+               if any(0.2126 * r + 0.7152 * g + 0.0722 * b < 128 for r, g, b in picture.pixels((i, y, 1, h)))]
+    return columns[-1] - columns[0] + 1 if columns else 0
+
+
+class WineScenario(unittest.TestCase):
+    def setUp(self):
+        name = self.id().split(".", 1)[1].replace(".", "-")
+        try:
+            # The first start in a new prefix starts Wine's own services too.
+            self.program = desktop.start_program([WINE64, executable], name, [f"{k}={v}" for k, v in wine.items()],
+                                                 window_seconds=30)
+        except DesktopError as error:
+            self.fail(f"the program did not start from the unpacked zip: {error}")
+        self.addCleanup(self.program.close)
+        self.background = self.program.screenshot().pixel(2, 2)
+
+    def keep(self, picture, name):
+        if picture is not None:
+            picture.save(os.path.join(OUT, f"{self.program.name}-{name}.png"))
+
+    def drawn(self, picture, test, role, column):
+        """Whether the box is drawn: its inside is not the dialog's background."""
+        return picture.fraction_of(box_rect(test, role, column, inset=2), self.background) < 0.1
+
+    def looks(self, picture, test, column):
+        """What TEST's boxes of COLUMN show: None for a box not drawn, else the width of
+        its text."""
+        return tuple(dark_span(picture, box_rect(test, role, column, inset=2))
+                     if self.drawn(picture, test, role, column) else None for role in ROLES)
+
+    @staticmethod
+    def shows_result(looks):
+        """A time of day in Start and Stop, and ".012 seconds" in Elapsed, wider than any
+        of its texts while the run goes on ("Elapsed:", "10" to "200")."""
+        start, stop, elapsed = looks
+        return None not in looks and start >= 30 and stop >= 30 and elapsed >= 50
+
+    def wait_result(self, test, column, seconds):
+        def shown():
+            picture = self.program.screenshot()
+            return picture if picture and self.shows_result(self.looks(picture, test, column)) else None
+        return poll(seconds, shown)
+
+    def slice(self):
+        """Runs the stopped program for about 2 ms and stops it again; what its window shows
+        then."""
+        self.program.run_a_slice()
+        return self.program.screenshot()
+
+    def stop_inside_run(self, send):
+        """Sends what SEND sends to the program while it is stopped, then runs it a slice at
+        a time until a Variants run is seen under way in column 0: its Elapsed box shown,
+        its Stop box not yet. Leaves the program stopped there, so that what is sent next
+        can only reach it through the run's own pump."""
+        self.program.stop()
+        send()
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            picture = self.slice()
+            if picture is None:
+                continue
+            if self.drawn(picture, "Variants", "Stop", 0):
+                return False
+            if self.drawn(picture, "Variants", "Elapsed", 0):
+                return True
+        return False
+
+
+class Layout(WineScenario):
+    def test_title(self):
+        self.assertEqual(self.program.title(), TITLE)
+
+    def test_client_area_and_its_place_on_the_screen(self):
+        self.assertEqual(self.program.client_geometry(), (60, 102) + CLIENT_SIZE)
+
+    def test_icon_is_the_programs_own(self):
+        # Without the zip's ICO reader, Wine gives the window an icon of its own.
+        text = self.program.desktop.run("xprop", "-id", self.program.window, "-notype", "-f", "_NET_WM_ICON", "32c",
+                                        "_NET_WM_ICON") or ""
+        values = [int(v) for v in text.split("=", 1)[-1].replace(" ", "").split(",") if v.strip().isdigit()]
+        self.assertGreater(len(values), 2, "the window has an icon")
+        width, height = values[:2]
+        on_white = bytearray()
+        for argb in values[2:2 + width * height]:
+            alpha = argb >> 24 & 255
+            for channel in (argb >> 16 & 255, argb >> 8 & 255, argb & 255):
+                on_white.append((channel * alpha + 255 * (255 - alpha)) // 255)
+        icon = Picture(b"P6\n%d %d\n255\n" % (width, height) + bytes(on_white))
+        self.keep(icon, "window-icon")
+        entries = subprocess.run(["identify", "-format", "%p:%wx%h\n", ICO], capture_output=True, text=True).stdout
+        matches = []
+        for entry in entries.split():
+            index, size = entry.split(":")
+            if size != f"{width}x{height}":
+                continue
+            ppm = subprocess.run(["convert", f"{ICO}[{index}]", "-background", "white", "-flatten", "-depth", "8",
+                                  "ppm:-"], capture_output=True).stdout
+            image = Picture(ppm)
+            # As ImageMagick's 5% fuzz: a colour distance of at most 5% of the largest.
+            limit = (0.05 * 255) ** 2 * 3
+            if all(sum((a - b) ** 2 for a, b in zip(icon.pixel(x, y), image.pixel(x, y))) <= limit
+                   for y in range(height) for x in range(width)):
+                matches.append(index)
+        self.assertTrue(matches, f"the window's {width}x{height} icon is one of tembrel.ico's images")
+
+    def test_buttons_drawn_where_the_layout_puts_them(self):
+        # Each button is one shape on the dialog's background: its edge all round its
+        # rectangle, and the background all round that. (Without the zip's windowsvista
+        # style Qt draws the classic one, whose outer edge is partly the background's.)
+        picture = self.program.screenshot()
+        self.keep(picture, "start")
+        for name, (x, y, w, h) in BUTTONS.items():
+            with self.subTest(name):
+                edge = [(x, y, w, 1), (x, y + h - 1, w, 1), (x, y, 1, h), (x + w - 1, y, 1, h)]
+                around = [(x - 1, y - 1, w + 2, 1), (x - 1, y + h, w + 2, 1), (x - 1, y, 1, h), (x + w, y, 1, h)]
+                self.assertEqual(sum(picture.fraction_of(r, self.background) for r in edge), 0, "its edge drawn")
+                self.assertEqual(sum(picture.fraction_of(r, self.background) for r in around), 4,
+                                 "the background round it")
+
+    def test_no_result_boxes_before_a_run(self):
+        picture = self.program.screenshot()
+        self.assertEqual([self.looks(picture, test, 0) for test in BOX_TOPS], [(None, None, None)] * 3)
+
+
+class RunAll(WineScenario):
+    def test_enter_runs_the_three_tests(self):
+        desktop.key("Return")
+        # The Variants run is the last of the three: once its result shows, all are done.
+        self.wait_result("Variants", 0, 20)
+        picture = self.program.screenshot()
+        self.keep(picture, "after-run-all")
+        for test in ("Long Integer", "Short Integer", "Variants"):
+            with self.subTest(test):
+                looks = self.looks(picture, test, 0)
+                self.assertTrue(self.shows_result(looks), f"text widths of Start, Stop, Elapsed: {looks}")
+
+
+class Widening(WineScenario):
+    def still(self):
+        """The window once two looks at it 0.2 s apart are the same."""
+        def same():
+            first = self.program.screenshot()
+            time.sleep(0.2)
+            second = self.program.screenshot()
+            if first and second and first.width == second.width:
+                return second if first.differing(second, (0, 0, first.width, first.height), GLOW) == 0 else None
+            return None
+        return poll(5, same)
+
+    def settled_outer_width(self):
+        def settled():
+            first = self.program.outer_width()
+            time.sleep(0.1)
+            return first if first is not None and first == self.program.outer_width() else None
+        return poll(5, settled)
+
+    def test_six_long_runs_widen_the_window_and_a_seventh_changes_nothing(self):
+        poll(10, lambda: self.program.frame_width() is not None)  # 0 for a window without a frame
+        frame = self.program.frame_width()
+        self.assertIn(frame, OUTER_WIDTHS_AFTER_RUNS, "a frame width with its widths known")
+        widths = []
+        for run in range(6):
+            desktop.key("alt+l")
+            if self.wait_result("Long Integer", run, 10) is None:
+                self.keep(self.program.screenshot(), f"run-{run + 1}")
+                self.fail(f"run {run + 1}: its boxes show no result after 10 s; widths {widths}")
+            widths.append(self.settled_outer_width())
+        # A subtest: the seventh run is looked at all the same.
+        with self.subTest("outer widths after each run", frame=frame):
+            self.assertEqual(tuple(widths), OUTER_WIDTHS_AFTER_RUNS[frame])
+
+        # The last run's repaints are over before the window is taken as it stands.
+        six = self.still()
+        self.assertIsNotNone(six, "the window standing still after six runs")
+        desktop.key("alt+l")
+        for _ in range(15):
+            time.sleep(0.1)
+            self.assertTrue(self.program.alive(), "the program runs")
+            self.assertEqual(self.program.outer_width(), widths[-1])
+        seven = self.still()
+        self.keep(seven, "after-seventh-run")
+        self.assertIsNotNone(seven, "the window standing still after the seventh Alt+L")
+        changed = six.differing(seven, (0, 0, six.width, six.height), GLOW)
+        if changed:
+            self.keep(six, "before-seventh-run")
+        self.assertEqual(changed, 0, "pixels of the window changed")
+
+
+class NestedRun(WineScenario):
+    def test_alt_v_during_a_variants_run_takes_the_next_column(self):
+        # A click on "&Variants" starts a run; Alt+V, sent while it is seen under way,
+        # starts a second run inside it, in the next column, which ends first.
+        x, y, w, h = BUTTONS["Variants"]
+        click = lambda: self.program.click(x + w // 2, y + h // 2)  # noqa: E731
+        self.assertTrue(self.stop_inside_run(click), "the click on Variants started a run seen under way")
+        desktop.key("alt+v")
+        ended_first = None
+        deadline = time.monotonic() + 20
+        while ended_first is None and time.monotonic() < deadline:
+            picture = self.slice()
+            if picture is not None:
+                ended = tuple(c for c in (0, 1) if self.drawn(picture, "Variants", "Stop", c))
+                ended_first = ended or None
+        self.program.cont()
+        self.wait_result("Variants", 0, 20)
+        self.wait_result("Variants", 1, 10)
+        picture = self.program.screenshot()
+        self.keep(picture, "nested-run")
+        self.assertEqual(ended_first, (1,), "the columns whose Stop box showed first")
+        self.assertTrue(self.shows_result(self.looks(picture, "Variants", 0)))
+        self.assertTrue(self.shows_result(self.looks(picture, "Variants", 1)))
+        self.assertEqual(self.looks(picture, "Variants", 2), (None, None, None))
+        self.assertEqual([self.looks(picture, test, 0) for test in ("Long Integer", "Short Integer")],
+                         [(None, None, None)] * 2)
+
+
+class Ending(WineScenario):
+    """Esc, a click on "&End" and the window manager's close, with the program idle, or
+    stopped inside a Variants run started by Alt+V."""
+
+    def setUp(self):
+        pass  # each way starts a program of its own
+
+    def end(self, ending):
+        if ending == "Escape":
+            desktop.key("Escape")
+        elif ending == "End":
+            x, y, w, h = BUTTONS["End"]
+            self.program.click(x + w // 2, y + h // 2)
+        else:
+            desktop.run("wmctrl", "-i", "-c", self.program.window)
+
+    def test_each_way_ends_the_program_with_status_0(self):
+        for ending in ("Escape", "End", "close"):
+            for during_a_run in (False, True):
+                with self.subTest(ending=ending, during_a_run=during_a_run):
+                    WineScenario.setUp(self)
+                    try:
+                        if during_a_run:
+                            started = self.stop_inside_run(lambda: desktop.key("alt+v"))
+                            if started:
+                                self.end(ending)
+                            self.program.cont()
+                            self.assertTrue(started, "Alt+V started a run seen under way")
+                        else:
+                            self.end(ending)
+                        self.assertEqual(self.program.wait_exit(10), 0, "exit status (None: still running)")
+                    finally:
+                        self.doCleanups()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
