@@ -16,12 +16,20 @@ scripts of the benchmarks (tests/e2e/desktop.sh):
 starts a desktop, prints "display N" and, with the buses, "bus ADDRESS", then "ready", and
 keeps it until it is sent SIGTERM, SIGINT or SIGHUP.
 """
+import ctypes
 import os
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+
+def end_with_parent():
+    """In a child, before it runs: it is told to end (SIGTERM) when this process dies, also
+    when this process dies in a way that runs no clean-up (a crash in a library)."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 # The program's settings that would change its size or its texts, cleared for each start.
 PROGRAM_SETTINGS = ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
@@ -123,7 +131,7 @@ class Desktop:
     def spawn(self, args, log, env=None):
         with self.log(log) as out:
             process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                                       env=env or self.env(), start_new_session=True)
+                                       env=env or self.env(), start_new_session=True, preexec_fn=end_with_parent)
         self.processes.append(process)
         return process
 
@@ -174,7 +182,8 @@ class Desktop:
         with self.log("xvfb.log") as out:
             xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-dpi", "96",
                                      "-nolisten", "tcp"], stdin=subprocess.DEVNULL, stdout=out,
-                                    stderr=subprocess.STDOUT, pass_fds=(write,), start_new_session=True)
+                                    stderr=subprocess.STDOUT, pass_fds=(write,), start_new_session=True,
+                                    preexec_fn=end_with_parent)
         self.processes.append(xvfb)
         os.close(write)
         with os.fdopen(read) as pipe:
@@ -226,9 +235,11 @@ class Desktop:
         os.makedirs(runtime, mode=0o700)
         read, write = os.pipe()
         with self.log("dbus.log") as out:
+            # In this desktop's own runtime folder: the accessibility bus that it starts on
+            # demand puts its socket there, not in one path that every desktop would share.
             bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write}"],
-                                   stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                                   pass_fds=(write,), start_new_session=True)
+                                   stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, env=self.env(),
+                                   pass_fds=(write,), start_new_session=True, preexec_fn=end_with_parent)
         self.processes.append(bus)
         os.close(write)
         with os.fdopen(read) as pipe:
