@@ -429,6 +429,14 @@ class Program:
         size, frame = self.client_size(), self.frame_width()
         return size[0] + frame if size and frame is not None else None
 
+    def settled_outer_width(self):
+        """The outer width once it reads the same twice 100 ms apart, or None."""
+        def settled():
+            first = self.outer_width()
+            time.sleep(0.1)
+            return first if first is not None and first == self.outer_width() else None
+        return poll(5, settled)
+
     def viewable(self):
         return "IsViewable" in (self.desktop.run("xwininfo", "-id", self.window) or "")
 

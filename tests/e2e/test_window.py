@@ -386,13 +386,6 @@ class Progress(Scenario):
 # ---- six runs of every test widen the window; a seventh does nothing
 
 class Widening(Scenario):
-    def settled_outer_width(self):
-        def settled():
-            first = self.program.outer_width()
-            time.sleep(0.1)
-            return first if first is not None and first == self.program.outer_width() else None
-        return poll(5, settled)
-
     def test_six_runs_widen_the_window_and_a_seventh_changes_nothing(self):
         poll(10, lambda: self.program.frame_width() is not None)  # 0 for a window without a frame
         frame = self.program.frame_width()
@@ -404,7 +397,7 @@ class Widening(Scenario):
             if picture is None:
                 self.keep(self.program.screenshot(), f"run-{run + 1}")
                 self.fail(f"run {run + 1}: the nine boxes of column {run} not drawn after 10 s; widths {widths}")
-            widths.append(self.settled_outer_width())
+            widths.append(self.program.settled_outer_width())
         # A subtest: the seventh run is looked at all the same.
         with self.subTest("outer widths after each run", frame=frame):
             self.assertEqual(tuple(widths), OUTER_WIDTHS_AFTER_RUNS[frame])
