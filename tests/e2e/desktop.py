@@ -179,9 +179,12 @@ class Desktop:
 
     def start_x(self):
         read, write = os.pipe()
+        # -noreset: a server that resets when its last client leaves drops the connections
+        # still being set up. The first wmctrl below, leaving before openbox has finished
+        # connecting, made openbox fail to open the display about once in 250 starts.
         with self.log("xvfb.log") as out:
             xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-dpi", "96",
-                                     "-nolisten", "tcp"], stdin=subprocess.DEVNULL, stdout=out,
+                                     "-noreset", "-nolisten", "tcp"], stdin=subprocess.DEVNULL, stdout=out,
                                     stderr=subprocess.STDOUT, pass_fds=(write,), start_new_session=True,
                                     preexec_fn=end_with_parent)
         self.processes.append(xvfb)
@@ -201,10 +204,15 @@ class Desktop:
                          '  <theme><keepBorder>no</keepBorder></theme>\n'
                          '  <applications><application class="*"><decor>no</decor></application></applications>\n'
                          '</openbox_config>\n')
-        self.spawn(["openbox", "--sm-disable"], "openbox.log",
-                   self.env(XDG_CONFIG_HOME=os.path.join(self.tmp.name, "config")))
-        if not poll(10, lambda: self.run("wmctrl", "-m") is not None):
-            raise DesktopError(f"openbox does not answer on :{self.display}; see {self.logs}/openbox.log")
+        openbox = self.spawn(["openbox", "--sm-disable"], "openbox.log",
+                             self.env(XDG_CONFIG_HOME=os.path.join(self.tmp.name, "config")))
+        answered = poll(10, lambda: openbox.poll() is not None or self.run("wmctrl", "-m") is not None)
+        if not answered or openbox.poll() is not None:
+            with open(os.path.join(self.logs, "openbox.log"), errors="replace") as log:
+                last_words = (log.read().strip().splitlines() or ["nothing"])[-1]
+            ended = "" if openbox.poll() is None else f" (it ended with status {openbox.returncode})"
+            raise DesktopError(f"openbox does not answer on :{self.display}{ended}, its log ends: {last_words}; "
+                               f"see {self.logs}/openbox.log")
         # openbox answers wmctrl as soon as it owns the screen, before it has finished
         # starting; a window mapped in between is never managed and stays unmapped for
         # good. So a probe window must be managed first; its map is asked for again until
