@@ -318,35 +318,36 @@ private slots:
         QCOMPARE(Exact(OuterWidthTwips(&window)), Exact(oneMorePixelTwips));
     }
 
-    // Left edges, widths and the outer width go by the resolution across; a widget of its
-    // own gives the two axes different ones, which no screen of the tests does.
-    void shouldConvertAcrossAtTheResolutionAcross_data()
+    // Left edges, widths and the outer width go by the resolution across, tops and heights
+    // by the one down; a widget of its own gives the two axes different ones, which no
+    // screen of the tests does.
+    void shouldConvertEachAxisAtItsOwnResolution_data()
     {
         QTest::addColumn<int>("across");
         QTest::addColumn<int>("down");
-        QTest::addColumn<int>("leftPixels");
-        QTest::addColumn<int>("widthPixels");
+        QTest::addColumn<QRect>("pixels");
         QTest::addColumn<float>("onePixelRightTwips");
+        QTest::addColumn<float>("onePixelDownTwips");
         QTest::addColumn<int>("clientPixels");
-        QTest::newRow("96 DPI across, 192 down") << 96 << 192 << 96 << 87 << 1455.f << 507;
-        QTest::newRow("192 DPI across, 96 down") << 192 << 96 << 192 << 173 << 1447.5f << 1014;
+        QTest::newRow("96 DPI across, 192 down") << 96 << 192 << QRect(96, 128, 87, 38) << 1455.f << 967.5f << 507;
+        QTest::newRow("192 DPI across, 96 down") << 192 << 96 << QRect(192, 64, 173, 19) << 1447.5f << 975.f << 1014;
     }
 
-    void shouldConvertAcrossAtTheResolutionAcross()
+    void shouldConvertEachAxisAtItsOwnResolution()
     {
         QFETCH(int, across);
         QFETCH(int, down);
-        QFETCH(int, leftPixels);
-        QFETCH(int, widthPixels);
+        QFETCH(QRect, pixels);
         QFETCH(float, onePixelRightTwips);
+        QFETCH(float, onePixelDownTwips);
         QFETCH(int, clientPixels);
         QWidget parent;
         NonSquareWidget widget(across, down, &parent);
         PlaceTwips(&widget, BoxTwips.x(), BoxTwips.y(), BoxTwips.width(), BoxTwips.height());
-        QCOMPARE(widget.x(), leftPixels);
-        QCOMPARE(widget.width(), widthPixels);
-        widget.move(leftPixels + 1, widget.y());
+        QCOMPARE(widget.geometry(), pixels);
+        widget.move(pixels.x() + 1, pixels.y() + 1);
         QCOMPARE(Exact(LeftTwips(&widget)), Exact(onePixelRightTwips));
+        QCOMPARE(Exact(TopTwips(&widget)), Exact(onePixelDownTwips));
 
         NonSquareWidget window(across, down); // not shown: no frame
         SetOuterWidthTwips(&window, 7605);

@@ -16,63 +16,66 @@ static constexpr const char* heightProperty = "heightTwips";
 static constexpr const char* outerWidthProperty = "outerWidthTwips";
 static constexpr const char* placeProperties[] = {leftProperty, topProperty, widthProperty, heightProperty};
 
-static float TwipsPerPixel(const QWidget* widget)
+// Across (left edges, widths) goes by the resolution across, down by the one down.
+enum class Axis { Across, Down };
+
+static float TwipsPerPixel(const QWidget* widget, Axis axis)
 {
-    int dpi = widget->logicalDpiX();
+    int dpi = axis == Axis::Across ? widget->logicalDpiX() : widget->logicalDpiY();
     if (dpi <= 0)
         ReportFailure("the screen reports no resolution");
     return TwipsPerInch / static_cast<float>(dpi);
 }
 
-static int ToPixels(const QWidget* widget, float twips)
+static int ToPixels(const QWidget* widget, Axis axis, float twips)
 {
-    return static_cast<int>(std::lround(twips / TwipsPerPixel(widget)));
+    return static_cast<int>(std::lround(twips / TwipsPerPixel(widget, axis)));
 }
 
-static float ToTwips(const QWidget* widget, int pixels)
+static float ToTwips(const QWidget* widget, Axis axis, int pixels)
 {
-    return static_cast<float>(pixels) * TwipsPerPixel(widget);
+    return static_cast<float>(pixels) * TwipsPerPixel(widget, axis);
 }
 
 // The twips value kept under `property`, if the pixels still match it; else the pixels.
-static float HeldTwips(const QWidget* widget, const char* property, int pixels)
+static float HeldTwips(const QWidget* widget, const char* property, Axis axis, int pixels)
 {
     QVariant held = widget->property(property);
-    if (held.isValid() && ToPixels(widget, held.toFloat()) == pixels)
+    if (held.isValid() && ToPixels(widget, axis, held.toFloat()) == pixels)
         return held.toFloat();
-    return ToTwips(widget, pixels);
+    return ToTwips(widget, axis, pixels);
 }
 
 float LeftTwips(const QWidget* widget)
 {
-    return HeldTwips(widget, leftProperty, widget->x());
+    return HeldTwips(widget, leftProperty, Axis::Across, widget->x());
 }
 
 void SetLeftTwips(QWidget* widget, float left)
 {
     widget->setProperty(leftProperty, left);
-    widget->move(ToPixels(widget, left), widget->y());
+    widget->move(ToPixels(widget, Axis::Across, left), widget->y());
 }
 
 float TopTwips(const QWidget* widget)
 {
-    return HeldTwips(widget, topProperty, widget->y());
+    return HeldTwips(widget, topProperty, Axis::Down, widget->y());
 }
 
 float WidthTwips(const QWidget* widget)
 {
-    return HeldTwips(widget, widthProperty, widget->width());
+    return HeldTwips(widget, widthProperty, Axis::Across, widget->width());
 }
 
 float HeightTwips(const QWidget* widget)
 {
-    return HeldTwips(widget, heightProperty, widget->height());
+    return HeldTwips(widget, heightProperty, Axis::Down, widget->height());
 }
 
 void PlaceTwips(QWidget* widget, float left, float top, float width, float height)
 {
-    widget->setGeometry(ToPixels(widget, left), ToPixels(widget, top), ToPixels(widget, width),
-                        ToPixels(widget, height));
+    widget->setGeometry(ToPixels(widget, Axis::Across, left), ToPixels(widget, Axis::Down, top),
+                        ToPixels(widget, Axis::Across, width), ToPixels(widget, Axis::Down, height));
     widget->setProperty(leftProperty, left);
     widget->setProperty(topProperty, top);
     widget->setProperty(widthProperty, width);
@@ -96,12 +99,12 @@ static int FramePixels(const QWidget* window)
 
 float OuterWidthTwips(const QWidget* window)
 {
-    return HeldTwips(window, outerWidthProperty, window->width() + FramePixels(window));
+    return HeldTwips(window, outerWidthProperty, Axis::Across, window->width() + FramePixels(window));
 }
 
 void SetOuterWidthTwips(QWidget* window, float width)
 {
-    int clientWidth = ToPixels(window, width) - FramePixels(window);
+    int clientWidth = ToPixels(window, Axis::Across, width) - FramePixels(window);
     if (clientWidth <= 0)
         ReportFailure("the window cannot be given that width");
     window->setProperty(outerWidthProperty, width);

@@ -3,7 +3,7 @@
 class QWidget;
 
 // Positions and sizes are in twips, 1440 to the inch, converted with the screen's logical
-// DPI (15 twips a pixel at 96 DPI). A value that was set is held in single precision and
+// DPI (15 twips a pixel at 96 DPI), across and down each at its own. A value that was set is held in single precision and
 // reads back exactly, as long as the widget has not been moved by other means.
 float LeftTwips(const QWidget* widget);
 void SetLeftTwips(QWidget* widget, float left);
