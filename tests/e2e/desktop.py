@@ -181,7 +181,7 @@ class Desktop:
         read, write = os.pipe()
         # -noreset: a server that resets when its last client leaves drops the connections
         # still being set up. The first wmctrl below, leaving before openbox has finished
-        # connecting, made openbox fail to open the display about once in 250 starts.
+        # connecting, made openbox fail to open the display about once in 200 starts.
         with self.log("xvfb.log") as out:
             xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-dpi", "96",
                                      "-noreset", "-nolisten", "tcp"], stdin=subprocess.DEVNULL, stdout=out,
