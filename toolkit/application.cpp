@@ -1,15 +1,33 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "clipboardhandover.h"
 #include "failure.h"
+
+// The toolkit hands its clipboard on when the application object is torn down, which an
+// immediate end never reaches. On X11 and on Windows, what the program copied is handed on
+// here; elsewhere (Wayland) nothing keeps a client's clipboard once it has gone.
+static void KeepCopiedTextAfterTheEnd()
+{
+    if (!QGuiApplication::instance())
+        return;
+    const QString system = QGuiApplication::platformName();
+    if (system != QLatin1String("xcb") && system != QLatin1String("windows"))
+        return;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->ownsClipboard())
+        HandOverClipboard(clipboard->text().toStdString());
+}
 
 void EndProgramNow(int status)
 {
+    KeepCopiedTextAfterTheEnd();
     std::fflush(nullptr);
     std::_Exit(status);
 }

@@ -51,7 +51,7 @@ require_buildable_checkout() {
     fi
 }
 
-build_packages=(g++ cmake ninja-build qt6-base-dev libbenchmark-dev)
+build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libbenchmark-dev)
 # What the window needs to open: Qt's Wayland platform plugin (X11's comes with Qt itself).
 window_packages=(qt6-wayland)
 # The .deb and the checks of what it installs.

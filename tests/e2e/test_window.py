@@ -340,6 +340,52 @@ class Ending(Scenario):
                     self.doCleanups()
 
 
+class CopiedResultsKept(Scenario):
+    """What Ctrl+C copied is handed to the desktop's clipboard manager, however the program
+    ends, and can still be pasted after it has gone."""
+
+    # How the program is ended once it has copied its results; Alt+L then Esc at once ends
+    # it from inside the Long Integer run.
+    WAYS = (
+        ("Esc", ("Escape",)),
+        ("Alt+E", ("alt+e",)),
+        ("the close box", "close"),
+        ("Esc during a run", ("alt+l", "Escape")),
+    )
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        here = os.path.dirname(os.path.abspath(__file__))
+        cls.manager = cls.desktop.spawn(["/usr/bin/python3", "-u", os.path.join(here, "clipboard_manager.py")],
+                                        "clipboard-manager.log")
+        log = os.path.join(OUT, "clipboard-manager.log")
+        if not poll(10, lambda: "ready" in open(log).read()):
+            raise DesktopError(f"the clipboard manager never became ready, see {log}")
+
+    def setUp(self):
+        pass  # each way starts a program of its own
+
+    def test_each_way_leaves_the_copied_results_to_paste(self):
+        for what, ending in self.WAYS:
+            with self.subTest(what):
+                Scenario.setUp(self)
+                try:
+                    self.desktop.key("alt+r")
+                    self.assertIsNotNone(self.figures(3), "the three runs' figures over AT-SPI")
+                    self.desktop.key("ctrl+c")
+                    copied = self.desktop.clipboard()
+                    self.assertRegex(copied or "", r"^Test\tRun\tStart\tStop\tElapsed\n(.*\t.* seconds\n){3}$")
+                    if ending == "close":
+                        self.desktop.run("wmctrl", "-i", "-c", self.program.window)
+                    else:
+                        self.desktop.key(*ending)
+                    self.assertEnds(5)
+                    self.assertEqual(self.desktop.clipboard(), copied, "pasted after the end")
+                finally:
+                    self.doCleanups()
+
+
 class EscapeDuringARun(Scenario):
     def test_esc_in_the_middle_of_a_variants_run(self):
         # The program is stopped while the click and the Escape are sent, so both wait in
