@@ -265,6 +265,7 @@ frmTembrel::frmTembrel(QWidget* parent)
     // Esc and the access keys are seen before any control: a button held down must not
     // swallow them.
     qApp->installEventFilter(this);
+    EndProgramWhenDestroyed(this);
 
     ShowFailuresInMessageBox(Caption);
 }

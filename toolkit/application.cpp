@@ -1,14 +1,17 @@
 #include "application.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "clipboardhandover.h"
 #include "failure.h"
+#include "x11events.h"
 
 // The toolkit hands its clipboard on when the application object is torn down, which an
 // immediate end never reaches. On X11 and on Windows, what the program copied is handed on
@@ -30,6 +33,31 @@ void EndProgramNow(int status)
     KeepCopiedTextAfterTheEnd();
     std::fflush(nullptr);
     std::_Exit(status);
+}
+
+namespace {
+// Qt's way of seeing the window system's events before it handles them. Qt itself takes no
+// notice of a top-level window destroyed from outside: the program would go on without one.
+class DestructionWatch : public QAbstractNativeEventFilter {
+public:
+    explicit DestructionWatch(const QWidget* window) : window(window) {}
+    bool nativeEventFilter(const QByteArray& eventType, void* event, qintptr*) override
+    {
+        if (window && eventType == "xcb_generic_event_t"
+            && IsDestructionOf(event, static_cast<std::uint32_t>(window->internalWinId())))
+            EndProgramNow(0);
+        return false;
+    }
+
+private:
+    QPointer<const QWidget> window;
+};
+} // namespace
+
+void EndProgramWhenDestroyed(const QWidget* window)
+{
+    static DestructionWatch watch(window); // for the life of the program
+    QCoreApplication::instance()->installNativeEventFilter(&watch);
 }
 
 // Qt ends with an abort and several lines when it cannot start; we say why in one line.

@@ -316,6 +316,8 @@ class Ending(Scenario):
          ("mousemove", "--window", "{win}", "48", "272", "mousedown", "1"), "close"),
         ("Esc while Run ALL 3 is held down by the space bar", ("keydown", "space"), "Escape"),
         ("the window manager's close, by the window's title", (), "close by title"),
+        ("the window destroyed by another client", (), "destroy"),
+        ("the window destroyed by another client during a Variants run", ("key", "alt+v"), "destroy"),
     )
 
     def setUp(self):
@@ -332,6 +334,8 @@ class Ending(Scenario):
                         self.desktop.run("wmctrl", "-i", "-c", self.program.window)
                     elif ending == "close by title":
                         self.desktop.run("wmctrl", "-c", TITLE)
+                    elif ending == "destroy":
+                        self.desktop.xdotool("windowclose", self.program.window)
                     else:
                         self.desktop.key(ending)
                     self.assertEnds(5)
