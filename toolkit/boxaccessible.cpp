@@ -1,8 +1,18 @@
 #include "boxaccessible.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
+
+#if QT_CONFIG(accessibility_atspi_bridge)
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QPointer>
+
+#include <algorithm>
+#endif
 
 namespace {
 
@@ -128,12 +138,106 @@ QAccessibleInterface* ResultBoxFactory(const QString& className, QObject* object
     return nullptr;
 }
 
+#if QT_CONFIG(accessibility_atspi_bridge)
+// Qt's AT-SPI bridge takes a range of text as the client gives it, and answers the extents
+// of a range by asking for every offset in it: a client asking for the range from 0 to
+// 2^31 - 1 would hold the window for good. So every range a client asks for is clamped to
+// the text before the bridge sees it. The bridge serves every accessible object of the
+// program at one path of its connection to the accessibility bus; this object takes its
+// place there and hands every request on to it.
+class TextRangesClamped : public QDBusVirtualObject {
+public:
+    QString introspect(const QString& path) const override { return bridge ? bridge->introspect(path) : QString(); }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (!bridge)
+            return false;
+        if (message.interface() == QLatin1String("org.a11y.atspi.Text"))
+            ClampRange(message);
+        return bridge->handleMessage(message, connection);
+    }
+
+    QPointer<QDBusVirtualObject> bridge;
+
+private:
+    // The Text methods that take a range, and where its start and end stand among their
+    // arguments.
+    struct RangeMethod {
+        const char* name;
+        int start;
+    };
+    static constexpr RangeMethod RangeMethods[] = {
+        {"GetText", 0}, {"GetRangeExtents", 0}, {"AddSelection", 0}, {"SetSelection", 1}};
+
+    static void ClampRange(const QDBusMessage& message)
+    {
+        const auto method = std::find_if(std::begin(RangeMethods), std::end(RangeMethods),
+                                         [&](const RangeMethod& m) { return message.member() == QLatin1String(m.name); });
+        QList<QVariant> arguments = message.arguments();
+        if (method == std::end(RangeMethods) || arguments.size() < method->start + 2)
+            return;
+        // The bridge names each object by its accessible id, the last part of the path.
+        QAccessibleInterface* object = QAccessible::accessibleInterface(message.path().section('/', -1).toUInt());
+        QAccessibleTextInterface* text = object ? object->textInterface() : nullptr;
+        if (!text)
+            return;
+        const int count = text->characterCount();
+        for (int at : {method->start, method->start + 1}) {
+            const int offset = arguments[at].toInt();
+            if (offset != -1) // the end of the text, as AT-SPI writes it
+                arguments[at] = std::clamp(offset, 0, count);
+        }
+        QDBusMessage clamped = message; // the same message: its reply still goes to the client
+        clamped.setArguments(arguments);
+    }
+};
+
+// Qt's bridge registers itself on the accessibility bus once it is active; the program's
+// object takes its place right after, on the next pass of the event loop.
+class BridgeWatch : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (active)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &TakeTheBridgesPlace, Qt::QueuedConnection);
+    }
+
+private:
+    static void TakeTheBridgesPlace()
+    {
+        static TextRangesClamped clamped; // for the life of the program
+        QDBusConnection bus(QStringLiteral("a11y")); // the bridge's connection, by its name
+        const QString path = QStringLiteral("/org/a11y/atspi/accessible");
+        auto* bridge = qobject_cast<QDBusVirtualObject*>(bus.objectRegisteredAt(path));
+        if (!bridge || bridge == &clamped)
+            return;
+        clamped.bridge = bridge;
+        bus.unregisterObject(path);
+        if (!bus.registerVirtualObject(path, &clamped, QDBusConnection::SubPath))
+            bus.registerVirtualObject(path, bridge, QDBusConnection::SubPath);
+    }
+};
+
+void ClampTextRangesOfClients()
+{
+    static BridgeWatch watch;
+    QAccessible::installActivationObserver(&watch);
+    if (QAccessible::isActive())
+        watch.accessibilityActiveChanged(true);
+}
+#else
+void ClampTextRangesOfClients() {} // this Qt has no AT-SPI bridge
+#endif
+
 } // namespace
 
 void InstallResultBoxAccessibility()
 {
     static bool installed = false;
-    if (!installed)
+    if (!installed) {
         QAccessible::installFactory(ResultBoxFactory);
+        ClampTextRangesOfClients();
+    }
     installed = true;
 }

@@ -511,6 +511,12 @@ class Accessibility:
         rect = node.get_extents(self.Atspi.CoordType.SCREEN)
         return rect.x, rect.y, rect.width, rect.height
 
+    def range_extents(self, node, start, end):
+        """x, y, width, height on the screen of the text from START to END, as the program
+        answers; fails if it does not answer within libatspi's time-out."""
+        rect = self.Atspi.Text.get_range_extents(node, start, end, self.Atspi.CoordType.SCREEN)
+        return rect.x, rect.y, rect.width, rect.height
+
     def boxes(self, pid):
         """The showing text boxes as a screen reader reads them: name, text, states,
         interfaces, the text of the selection, and the text as Orca takes it to speak it:

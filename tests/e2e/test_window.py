@@ -186,6 +186,23 @@ class ResultBoxes(Scenario):
         answer = self.desktop.a11y.write(self.boxes[name]["node"], "HACKED")
         self.assertEqual(self.program.box_texts()[name], self.texts[name], f"after a write the call answered {answer}")
 
+    def test_any_range_a_client_asks_for_is_answered_for_the_text(self):
+        # Offsets past the text, from either end of the 32-bit range: the answer is the one
+        # for the whole text, and it comes while the window still answers and ends on Esc.
+        a11y = self.desktop.a11y
+        box = self.boxes["Long Integer, run 2, Elapsed"]["node"]
+        count = box.get_character_count()
+        whole = a11y.range_extents(box, 0, count)
+        left, _, width, _ = a11y.extents(box)
+        self.assertTrue(whole[2] > 0 and left <= whole[0] and whole[0] + whole[2] <= left + width,
+                        f"the whole text's extents {whole} inside the box's ({left}, {width})")
+        for start, end in ((0, 2 ** 31 - 1), (-2 ** 31, 2 ** 31 - 1), (-5, count + 10 ** 7)):
+            with self.subTest(start=start, end=end):
+                self.assertEqual(a11y.range_extents(box, start, end), whole)
+                self.assertEqual(box.get_text(-2 ** 31, 2 ** 31 - 1), self.texts["Long Integer, run 2, Elapsed"])
+        self.desktop.key("Escape")
+        self.assertEnds(5)
+
     def test_end_described_with_the_run_figure(self):
         figure = self.texts["Long Integer, run 2, Elapsed"]
         self.assertRegex(figure, r"^\d*\.\d{3} seconds$")
