@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "calls.h"
+#include "modtime.h"
 
 int main(int argc, char** argv)
 {
+    modTime::BindCount();
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
         std::fputs(callsForm, stdout);
         return 0;

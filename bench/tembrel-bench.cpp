@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "calls.h"
+#include "modtime.h"
 #include "reference.h"
 
 namespace {
@@ -104,6 +105,7 @@ void PrintHelp()
 
 int main(int argc, char** argv)
 {
+    modTime::BindCount();
     if (AsksForCalls(argc, argv))
         return RunCalls(argc, argv);
     for (const NamedWorkload& workload : namedWorkloads)
