@@ -2,9 +2,11 @@
 
 #include "application.h"
 #include "frmtembrel.h"
+#include "modtime.h"
 
 int main(int argc, char** argv)
 {
+    modTime::BindCount();
     auto application = StartApplication(argc, argv);
     frmTembrel window;
     window.show();

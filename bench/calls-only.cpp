@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "calls.h"
+#include "modtime.h"
 
 int main(int argc, char** argv)
 {
+    modTime::BindCount();
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
         std::fputs(callsForm, stdout);
-        return 0;
+        return CloseStandardOutput(0);
     }
     return RunCalls(argc, argv);
 }

@@ -1,7 +1,8 @@
 #include "calls.h"
 
-#include <chrono>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -104,5 +105,22 @@ int RunCalls(int argc, char** argv)
         else
             std::printf("%s\n", ElapsedText(seconds).c_str());
     }
-    return 0;
+    return CloseStandardOutput(0);
+}
+
+int CloseStandardOutput(int status)
+{
+    errno = 0;
+    bool lost = std::fflush(stdout) != 0 || std::ferror(stdout);
+    int reason = errno;
+    // Flushed, nothing is pending: when the descriptor was never open, nothing was lost.
+    if (std::fclose(stdout) != 0 && !lost && errno != EBADF) {
+        lost = true;
+        reason = errno;
+    }
+    if (!lost)
+        return status;
+    std::fprintf(stderr, "tembrel-bench: error: the standard output could not be written%s%s\n",
+                 reason ? ": " : "", reason ? std::strerror(reason) : "");
+    return 1;
 }

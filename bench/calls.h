@@ -20,8 +20,14 @@ extern const char* const callsForm;
 // Whether the arguments ask for this form.
 bool AsksForCalls(int argc, char** argv);
 
-// Runs the calls; the exit status: 0, or 2 for arguments that are not this form.
+// Runs the calls; the exit status: 0, 1 when the output could not be written, or 2 for
+// arguments that are not this form.
 int RunCalls(int argc, char** argv);
+
+// Closes the standard output at the end of the program: the status given, or 1 with a line
+// on standard error when what the program wrote there could not be written. Standard
+// output closed before the start is no error while nothing is written to it.
+int CloseStandardOutput(int status);
 
 // A progress sink that keeps the last text and a pump that does nothing, as headless
 // calls have them.

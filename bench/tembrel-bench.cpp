@@ -11,12 +11,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calls.h"
+#include "modtime.h"
 #include "reference.h"
 
 namespace {
@@ -93,17 +97,73 @@ constexpr const char* benchmarkForm =
     "         with every test it must make (floor/NAME); and both in turns\n"
     "         (ratio/NAME): the median time of each and of workload / floor\n";
 
-// --help: our own forms first, then the options of the benchmark library.
+// --help: our own forms first, then the options of the benchmark library. The library
+// ends the program after it with status 0; ours tells whether the text was written.
 void PrintHelp()
 {
     std::printf("%s%s\nbenchmark options:\n", callsForm, benchmarkForm);
     benchmark::PrintDefaultHelp();
+    std::exit(CloseStandardOutput(0));
+}
+
+// The library's options whose wrong values it does not refuse as errors: for a wrong word
+// it prints its usage and exits with status 0; a count of repetitions below 1 makes it
+// abort or run nothing. Each takes the values the library's --help names.
+struct CheckedOption {
+    std::string_view name;
+    const char* values; // the words, "|" between them; nullptr: a count of 1 or more
+};
+constexpr CheckedOption checkedOptions[] = {
+    {"--benchmark_format=", "console|json|csv"},
+    {"--benchmark_out_format=", "console|json|csv"},
+    {"--benchmark_color=", "auto|true|false"},
+    {"--benchmark_time_unit=", "ns|us|ms|s"},
+    {"--benchmark_repetitions=", nullptr},
+};
+
+bool IsCount(std::string_view text)
+{
+    int count = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    return error == std::errc() && end == text.data() + text.size() && count >= 1;
+}
+
+bool IsOneOf(std::string_view word, std::string_view words)
+{
+    for (std::size_t start = 0;;) {
+        std::size_t bar = words.find('|', start);
+        if (words.substr(start, bar - start) == word)
+            return true;
+        if (bar == std::string_view::npos)
+            return false;
+        start = bar + 1;
+    }
+}
+
+// Whether every checked option has one of its values; if not, says which on standard error.
+bool CheckOptions(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        for (const CheckedOption& option : checkedOptions) {
+            if (!argument.starts_with(option.name))
+                continue;
+            std::string_view value = argument.substr(option.name.size());
+            if (option.values ? IsOneOf(value, option.values) : IsCount(value))
+                continue;
+            std::fprintf(stderr, "tembrel-bench: error: %s: expected %s\n", argv[i],
+                         option.values ? option.values : "a count of 1 or more");
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    modTime::BindCount();
     if (AsksForCalls(argc, argv))
         return RunCalls(argc, argv);
     for (const NamedWorkload& workload : namedWorkloads)
@@ -117,10 +177,14 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("ratio/") + namedWorkloads[i].name).c_str(), BM_Ratio,
                                      namedWorkloads[i].run, references[i])
             ->Unit(benchmark::kMillisecond);
+    if (!CheckOptions(argc, argv))
+        return 2;
     benchmark::Initialize(&argc, argv, PrintHelp);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
-    benchmark::RunSpecifiedBenchmarks();
+    // None: the filter matched nothing or was no regular expression, as the library has
+    // said on standard error.
+    std::size_t matched = benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return CloseStandardOutput(matched == 0 ? 2 : 0);
 }

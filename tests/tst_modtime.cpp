@@ -72,7 +72,7 @@ private slots:
 
     void shouldNeverGoBackwardsOnTheSystemCount()
     {
-        modTime::CountSource = nullptr; // the program's own count
+        modTime::BindCount(); // the program's own count
         std::int32_t mark = modTime::MarkStart();
         float earlier = modTime::ElapsedSeconds(mark);
         QTest::qSleep(20);

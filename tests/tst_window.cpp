@@ -108,7 +108,7 @@ private slots:
             });
     }
 
-    void cleanup() { modTime::CountSource = nullptr; }
+    void init() { modTime::BindCount(); }
 
     void shouldLayOutEveryButton_data()
     {

@@ -6,13 +6,16 @@ namespace modTime {
 
 SystemTimeFunction CountSource = nullptr;
 
+void BindCount()
+{
+    CountSource = BindSystemTime();
+}
+
 static std::int32_t ReadCount()
 {
     TimeRequest request;
     std::memset(&request, 0, sizeof request);
     request.formatCode = TimeFormatMilliseconds;
-    if (!CountSource)
-        CountSource = BindSystemTime();
     CountSource(&request, sizeof request); // the result code is not examined: a count that
                                            // writes nothing leaves 0
     return request.milliseconds;

@@ -9,8 +9,13 @@
 // the interrupted run's figure is still its own duration.
 namespace modTime {
 
-// Where the count comes from: bound at the first reading. Tests put their own count here.
+// Where the count comes from: set by BindCount. Tests put their own count here.
 extern SystemTimeFunction CountSource;
+
+// Binds the system's count (on Windows it loads the multimedia timer's DLL, tens of
+// milliseconds under Wine). Each program calls it first thing in main, before any mark, so
+// that no measured interval holds the loading and no reading has a test to make.
+void BindCount();
 
 // Marks the stopwatch now: the mark, for ElapsedSeconds.
 std::int32_t MarkStart();

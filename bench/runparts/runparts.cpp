@@ -33,6 +33,7 @@
 #include "application.h"
 #include "boxfamily.h"
 #include "frmtembrel.h"
+#include "modtime.h"
 #include "screenpacing.h"
 #include "windowmessages.h"
 #include "workload.h"
@@ -93,6 +94,7 @@ double FigureMs(const QString& text)
 
 int main(int argc, char** argv)
 {
+    modTime::BindCount();
     auto application = StartApplication(argc, argv);
     frmTembrel window;
     window.show();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# tembrel-bench on arguments that are not one of its two forms: exit status 2, the usage of
-# its calls form (or the benchmark library's complaint) on standard error, and no call run;
-# and the calls form's edge that is still one, zero calls.
+# tembrel-bench on arguments that are not one of its two forms, and on a standard output
+# that cannot be written: exit status 2 for arguments it refuses, with the usage of its calls
+# form or a one-line reason on standard error, and no call run; status 1 with a one-line
+# reason when its output is lost. And the edges that are still no error: zero calls, also
+# with standard output closed.
 #
 #   check-arguments.sh TEMBREL-BENCH
 #
@@ -19,33 +21,60 @@ trap 'rm -f "$stderr"' EXIT
 
 usage='usage: tembrel-bench --workload=long|short|variant --calls=N [--micros]'
 
-# arguments | exit status | first line of standard error ("" for none)
+# arguments | standard output: pipe (read back, must stay empty), full (/dev/full) or
+# closed | exit status | first line of standard error ("" for none)
+full="tembrel-bench: error: the standard output could not be written: No space left on device"
 rows=(
-    "--workload=bogus --calls=1|2|$usage"
-    "--workload=long --calls=-1|2|$usage"
-    "--workload=long --calls=x|2|$usage"
-    "--workload=long --calls=|2|$usage"
-    "--workload=long --calls=2x|2|$usage"
-    "--workload=long --calls=99999999999999999999|2|$usage"
-    "--workload=long|2|$usage"
-    "--calls=1|2|$usage"
-    "--micros|2|$usage"
-    "--workload=short --calls=0 --bogus|2|$usage"
-    "--bogus|2|tembrel-bench: error: unrecognized command-line flag: --bogus"
-    "--workload=variant --calls=0 --micros|0|"
+    "--workload=bogus --calls=1|pipe|2|$usage"
+    "--workload=long --calls=-1|pipe|2|$usage"
+    "--workload=long --calls=x|pipe|2|$usage"
+    "--workload=long --calls=|pipe|2|$usage"
+    "--workload=long --calls=2x|pipe|2|$usage"
+    "--workload=long --calls=99999999999999999999|pipe|2|$usage"
+    "--workload=long|pipe|2|$usage"
+    "--calls=1|pipe|2|$usage"
+    "--micros|pipe|2|$usage"
+    "--workload=short --calls=0 --bogus|pipe|2|$usage"
+    "--bogus|pipe|2|tembrel-bench: error: unrecognized command-line flag: --bogus"
+    "--benchmark_filter=nomatch|pipe|2|Failed to match any benchmarks against regex: nomatch"
+    "--benchmark_filter=[|pipe|2|Could not compile benchmark re: Unexpected character within '[...]' in regular expression"
+    "--benchmark_format=bogus|pipe|2|tembrel-bench: error: --benchmark_format=bogus: expected console|json|csv"
+    "--benchmark_out_format=xml|pipe|2|tembrel-bench: error: --benchmark_out_format=xml: expected console|json|csv"
+    "--benchmark_color=|pipe|2|tembrel-bench: error: --benchmark_color=: expected auto|true|false"
+    "--benchmark_time_unit=min|pipe|2|tembrel-bench: error: --benchmark_time_unit=min: expected ns|us|ms|s"
+    "--benchmark_repetitions=-1|pipe|2|tembrel-bench: error: --benchmark_repetitions=-1: expected a count of 1 or more"
+    "--benchmark_repetitions=0|pipe|2|tembrel-bench: error: --benchmark_repetitions=0: expected a count of 1 or more"
+    "--workload=long --calls=3|full|1|$full"
+    "--workload=long --calls=3|closed|1|tembrel-bench: error: the standard output could not be written: Bad file descriptor"
+    "--help|full|1|$full"
+    "--benchmark_list_tests=true --benchmark_filter=floor/long|full|1|$full"
+    # The library flushes its report as it goes: the loss is seen before the end, its
+    # reason gone by then.
+    "--benchmark_format=json --benchmark_filter=floor/short --benchmark_min_time=0.001|full|1|tembrel-bench: error: the standard output could not be written"
+    "--workload=variant --calls=0 --micros|pipe|0|"
+    "--workload=variant --calls=0|closed|0|"
 )
 
+# Run under its installed name, which the benchmark library puts in front of its errors.
+run() {
+    (exec -a tembrel-bench "$bench" "$@")
+}
+
 for row in "${rows[@]}"; do
-    IFS='|' read -r arguments status message <<<"$row"
+    IFS='|' read -r arguments output status message <<<"$row"
     read -r -a words <<<"$arguments"
-    # Run under its installed name, which the benchmark library puts in front of its errors.
-    out=$( (exec -a tembrel-bench "$bench" "${words[@]}") 2>"$stderr")
+    out=
+    case $output in
+        pipe) out=$(run "${words[@]}" 2>"$stderr") ;;
+        full) run "${words[@]}" >/dev/full 2>"$stderr" ;;
+        closed) run "${words[@]}" >&- 2>"$stderr" ;;
+    esac
     got=$?
     err=$(head -n 1 "$stderr")
     if [ "$got" = "$status" ] && [ "$err" = "$message" ] && [ -z "$out" ]; then
-        echo "ok - $arguments"
+        echo "ok - $arguments ($output)"
     else
-        echo "not ok - $arguments (exit status $got, stderr \"$err\", stdout \"$out\")"
+        echo "not ok - $arguments ($output: exit status $got, stderr \"$err\", stdout \"${out%%$'\n'*}\")"
         failed=1
     fi
 done

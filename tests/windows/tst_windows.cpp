@@ -99,10 +99,10 @@ TEST_CASE("the timer writes the milliseconds of GetTickCount and nothing past th
 
 TEST_CASE("the stopwatch reads the timer: its mark is the tick count, a Sleep(250) reads .250 s")
 {
-    modTime::CountSource = nullptr;
+    modTime::BindCount();
+    CHECK(reinterpret_cast<void*>(modTime::CountSource) == TimerInWinmm());
     std::uint32_t before = GetTickCount();
     std::int32_t mark = modTime::MarkStart();
-    CHECK(reinterpret_cast<void*>(modTime::CountSource) == TimerInWinmm());
     CHECK(static_cast<std::uint32_t>(mark) - (before - TickMarginMs) <= 2 * TickMarginMs);
 
     Sleep(250);
@@ -131,7 +131,6 @@ TEST_CASE("each workload pumps 200 times and shows the passes 10 to 200, each af
         int pumps = 0;
         std::vector<std::string> texts;
         std::vector<int> pumpsAtText;
-        modTime::CountSource = nullptr;
         std::int32_t mark = modTime::MarkStart();
         workload.run(
             [&](const std::string& text) {
@@ -331,6 +330,7 @@ TEST_CASE("an overflow ends the process with status 1 and \"Overflow\" on standa
 
 int main(int argc, char** argv)
 {
+    modTime::BindCount(); // as the programs do, for the cases that read the stopwatch
     constexpr std::string_view overflowOption = "--overflow=";
     if (argc == 2 && std::string_view(argv[1]).starts_with(overflowOption))
         return OverflowInChild(std::string(argv[1] + overflowOption.size()));
