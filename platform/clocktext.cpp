@@ -58,12 +58,16 @@ static ZoneFileState StateOf(const std::string& path)
     return {true, file.st_dev, file.st_ino, file.st_size, file.st_mtim.tv_sec, file.st_mtim.tv_nsec};
 }
 
-// The file glibc takes for a TZ value: a name without a leading colon, under TZDIR (or the
-// system's zone directory) unless it starts at the root; an empty TZ is "Universal"'s, a
-// lone colon names none.
-static std::string ZoneFilePath(const char* tz)
+// The zone file that glibc reads for a TZ value: the name without a leading colon ("Universal"
+// for an empty TZ; a lone colon names none), under TZDIR or the system's zone directory
+// unless it starts at the root.
+static std::string ZoneFileName(const char* tz)
 {
-    std::string name = *tz == '\0' ? "Universal" : tz + (*tz == ':' ? 1 : 0);
+    return *tz == '\0' ? "Universal" : tz + (*tz == ':' ? 1 : 0);
+}
+
+static std::string ZoneFilePath(const std::string& name)
+{
     if (name.empty() || name.front() == '/')
         return name;
     const char* directory = std::getenv("TZDIR");
@@ -85,27 +89,25 @@ static std::string ZoneFilePath(const char* tz)
 static void FollowTheZoneInForce()
 {
     static std::mutex reading;
-    static std::string tzSeen;
-    static std::string path;
+    static std::string tzSeen, name, path;
     static ZoneFileState fileSeen;
     const std::lock_guard<std::mutex> hold(reading);
     const char* tz = std::getenv("TZ");
     if (tz && tzSeen == tz) {
-        ZoneFileState file = StateOf(path);
+        const ZoneFileState file = StateOf(path);
         if (!(file == fileSeen)) {
-            const std::string own = tz; // tz lives in the environment that setenv changes
-            const char* name = own.c_str() + (own[0] == ':' ? 1 : 0);
-            const std::string otherSpelling = std::string(name[0] == '/' ? "/." : "./") + name;
+            const std::string otherSpelling = (name.front() == '/' ? "/." : "./") + name;
             if (setenv("TZ", otherSpelling.c_str(), 1) != 0)
                 ReportFailure("the zone file cannot be read again");
             tzset();
-            if (setenv("TZ", own.c_str(), 1) != 0)
+            if (setenv("TZ", tzSeen.c_str(), 1) != 0)
                 ReportFailure("the zone file cannot be read again");
             fileSeen = file;
         }
     } else if (tz) {
         tzSeen = tz;
-        path = ZoneFilePath(tz);
+        name = ZoneFileName(tz);
+        path = ZoneFilePath(name);
         fileSeen = StateOf(path);
     }
     tzset();
