@@ -4,7 +4,6 @@
 
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <clocale>
@@ -289,7 +288,7 @@ private slots:
             tz += QFile::encodeName(zoneFile);
         }
         qputenv("TZ", tz);
-        tzset();
+        tzset(); // the first zone as any earlier reading has it: only the second is the test's
         const QString before = ZoneText(TimeOfDayNow().zone);
         if (rewrite == Rewrite::InPlace) {
             QFile tokyo("/usr/share/zoneinfo/Asia/Tokyo"), file(zoneFile);
