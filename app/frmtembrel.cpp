@@ -66,25 +66,32 @@ void NameBox(QLineEdit* box, const char* testName, BoxRole role, int column)
     box->setToolTip(name);
 }
 
-// The texts that a box usually holds: its caption, the progress texts, the times of day
-// (each hour, with every digit in the minutes and seconds) in each zone that the clock is in
-// over the coming year, and the figures up to 99.999 seconds. A longer figure, of a run
-// held up for minutes, comes in a smaller size in its own box (SetWholeText).
-QStringList TextsOfABox()
+// The texts that a box usually holds: the captions, the progress texts and the figures up
+// to 99.999 seconds, in a box of any role (a longer figure, of a run held up for minutes,
+// comes in a smaller size in its own box, SetWholeText); and in a Start or Stop box the
+// times of day (each hour, with every digit in the minutes and seconds) in each zone that
+// the clock is in over the coming year.
+struct BoxTexts {
+    QStringList ofEveryBox;
+    QStringList timesOfDay;
+};
+
+BoxTexts TextsOfTheBoxes()
 {
-    QStringList texts;
+    BoxTexts texts;
     for (const RoleRow& role : Roles)
-        texts << role.text;
-    texts << "200";
+        texts.ofEveryBox << role.text;
+    texts.ofEveryBox << "200";
+    for (int digit = 0; digit <= 9; ++digit)
+        texts.ofEveryBox << QString::fromStdString(ElapsedText(11.111f * static_cast<float>(digit)));
     constexpr double SecondsPerDay = 86400;
     for (const ClockZone& zone : ZonesOfTheComingYear())
         for (int hour = 0; hour < 24; ++hour)
             for (int digit = 0; digit <= 9; ++digit) {
                 const int minute = digit < 6 ? digit * 11 : 50 + digit; // 00, 11, ... 55, 56, ... 59
-                texts << QString::fromStdString(DateText({(hour * 3600 + minute * 61) / SecondsPerDay, zone}));
+                texts.timesOfDay << QString::fromStdString(
+                    DateText({(hour * 3600 + minute * 61) / SecondsPerDay, zone}));
             }
-    for (int digit = 0; digit <= 9; ++digit)
-        texts << QString::fromStdString(ElapsedText(11.111f * static_cast<float>(digit)));
     return texts;
 }
 
@@ -212,9 +219,12 @@ frmTembrel::frmTembrel(QWidget* parent)
     if (boxStyle)
         boxStyle->setParent(this);
     InstallResultBoxAccessibility(); // before the first box: a screen reader may ask at once
-    // The boxes are all of one size too: one fit serves them all.
-    const QStringList boxTexts = TextsOfABox();
-    std::optional<QFont> boxFont;
+    // The boxes are all of one size too: one fit serves all those of a role. The Start and
+    // Stop boxes show the times of day as well, whose zone's name may be long (as TZ makes
+    // it): they take the largest font that also shows those, the others' where it does, and
+    // the Elapsed boxes keep the font that their own texts allow.
+    const BoxTexts boxTexts = TextsOfTheBoxes();
+    std::optional<QFont> elapsedFont, timeOfDayFont;
     auto addBox = [&](const TestRow& test, BoxRole role) {
         const BoxRow& row = test.boxes[int(role)];
         auto* box = new QLineEdit(QString::fromUtf8(Roles[int(role)].text), this);
@@ -223,11 +233,13 @@ frmTembrel::frmTembrel(QWidget* parent)
             box->setStyle(boxStyle);
         box->setReadOnly(true); // selectable and copyable, not editable
         PlaceTwips(box, row.place.left, row.place.top, row.place.width, row.place.height);
-        if (!boxFont) {
-            FitBoxFont(box, boxTexts);
-            boxFont = box->font();
+        if (!elapsedFont) {
+            FitBoxFont(box, boxTexts.ofEveryBox);
+            elapsedFont = box->font();
+            FitBoxFont(box, boxTexts.ofEveryBox + boxTexts.timesOfDay); // from the Elapsed font down
+            timeOfDayFont = box->font();
         }
-        box->setFont(*boxFont);
+        box->setFont(role == BoxRole::Elapse ? *elapsedFont : *timeOfDayFont);
         box->hide();
         StartFamily(boxes[int(test.test)][int(role)], box);
         NameBox(box, test.spokenName, role, 0);

@@ -12,6 +12,13 @@
 
 #include "failure.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <mutex>
+#endif
+
 static constexpr double SecondsPerDay = 86400.0;
 
 // The thread-safe local time: Windows' C library names it localtime_s, arguments swapped.
@@ -23,6 +30,89 @@ static bool ToLocalTime(std::time_t moment, std::tm& local)
     return localtime_r(&moment, &local) != nullptr;
 #endif
 }
+
+#if defined(_WIN32)
+// Windows' C library reads TZ, or else the system's zone, anew at each _tzset: a zone
+// changed while the window runs is the next time's.
+static void FollowTheZoneInForce()
+{
+    _tzset();
+}
+#else
+// A zone file as stat sees it: replaced (a new inode), rewritten or created since.
+struct ZoneFileState {
+    bool found = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long changedSeconds = 0;
+    long changedNanoseconds = 0;
+    bool operator==(const ZoneFileState&) const = default;
+};
+
+static ZoneFileState StateOf(const std::string& path)
+{
+    struct stat file;
+    if (path.empty() || stat(path.c_str(), &file) != 0)
+        return {};
+    return {true, file.st_dev, file.st_ino, file.st_size, file.st_mtim.tv_sec, file.st_mtim.tv_nsec};
+}
+
+// The zone file that glibc reads for a TZ value: the name without a leading colon ("Universal"
+// for an empty TZ; a lone colon names none), under TZDIR or the system's zone directory
+// unless it starts at the root.
+static std::string ZoneFileName(const char* tz)
+{
+    return *tz == '\0' ? "Universal" : tz + (*tz == ':' ? 1 : 0);
+}
+
+static std::string ZoneFilePath(const std::string& name)
+{
+    if (name.empty() || name.front() == '/')
+        return name;
+    const char* directory = std::getenv("TZDIR");
+    return std::string(directory && *directory ? directory : "/usr/share/zoneinfo") + "/" + name;
+}
+
+// glibc's localtime_r keeps the zone it read first; tzset reads it again where what it
+// checks has changed. With TZ unset that is /etc/localtime's device, inode and time of change
+// (to the second), which tzset looks at itself. With TZ set it is the value of TZ alone: a
+// zone file that TZ names, rewritten since (a new tzdata, a file of the user's own), is never
+// read again. So that file is looked at here (one stat), and when it has changed, TZ names it
+// for a moment in another spelling, "./" before the name: tzset then reads the file, and
+// keeps what it read once TZ is the user's own again. Both spellings name the same file, so a
+// thread reading the local time meanwhile gets the new zone, never another; glibc's setenv
+// puts a new string in the existing variable's place and frees none, so a thread in getenv
+// meanwhile reads one value or the other, whole. Left to glibc: a file rewritten within the
+// second of its last change, in place, is the one it read (its own test, as for
+// /etc/localtime).
+static void FollowTheZoneInForce()
+{
+    static std::mutex reading;
+    static std::string tzSeen, name, path;
+    static ZoneFileState fileSeen;
+    const std::lock_guard<std::mutex> hold(reading);
+    const char* tz = std::getenv("TZ");
+    if (tz && tzSeen == tz) {
+        const ZoneFileState file = StateOf(path);
+        if (!(file == fileSeen)) {
+            const std::string otherSpelling = (name.front() == '/' ? "/." : "./") + name;
+            if (setenv("TZ", otherSpelling.c_str(), 1) != 0)
+                ReportFailure("the zone file cannot be read again");
+            tzset();
+            if (setenv("TZ", tzSeen.c_str(), 1) != 0)
+                ReportFailure("the zone file cannot be read again");
+            fileSeen = file;
+        }
+    } else if (tz) {
+        tzSeen = tz;
+        name = ZoneFileName(tz);
+        path = ZoneFilePath(name);
+        fileSeen = StateOf(path);
+    }
+    tzset();
+}
+#endif
 
 #if defined(_WIN32)
 // Windows' C library keeps the zone out of a tm: its strftime takes the zone's name and
@@ -123,6 +213,7 @@ static std::string LocaleTextToUtf8(const char* text, int category)
 
 LocalTimeOfDay TimeOfDayNow()
 {
+    FollowTheZoneInForce();
     timespec now;
     if (clock_gettime(CLOCK_REALTIME, &now) != 0)
         ReportFailure("the clock cannot be read");
@@ -166,6 +257,7 @@ std::vector<ClockZone> ZonesOfTheComingYear()
     // Zones change at most a few times a year, and each stays for weeks: one reading a day
     // meets them all.
     constexpr int Days = 366;
+    FollowTheZoneInForce();
     const std::time_t now = std::time(nullptr);
     std::vector<ClockZone> zones;
     for (int day = 0; day <= Days; ++day) {

@@ -22,7 +22,9 @@ struct LocalTimeOfDay {
     ClockZone zone;
 };
 
-// The current local time of day.
+// The current local time of day, in the zone in force now: TZ's or the system's as they are
+// at this moment, and the zone file they name as it is now, rewritten while the program
+// runs or not.
 LocalTimeOfDay TimeOfDayNow();
 
 // The default text of such a time: the time of day alone in the regional time format

@@ -51,6 +51,10 @@ private slots:
         QTest::newRow("%Z: Hindi, a 27-letter zone") << QByteArray("hi_IN.UTF-8") << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZA-3") << 72;
         QTest::newRow("%Z: Arabic, a 52-letter zone")
             << QByteArray("ar_EG.UTF-8") << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ-2") << 72;
+        const QByteArray sixty = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH-3";
+        QTest::newRow("%Z: Indian English, a 60-letter zone") << QByteArray("en_IN.UTF-8") << sixty << 72;
+        QTest::newRow("%Z: Hindi, a 60-letter zone") << QByteArray("hi_IN.UTF-8") << sixty << 96;
+        QTest::newRow("%Z: Arabic, a 60-letter zone") << QByteArray("ar_EG.UTF-8") << sixty << 72;
     }
 
     void shouldShowEveryTextWhole()
@@ -94,6 +98,57 @@ private slots:
                                                .arg(window.devicePixelRatio())
                                                .arg(QFontInfo(window.findChild<QLineEdit*>()->font()).pixelSize())
                                            + cut.join("; ")));
+    }
+
+    // Long times of day, of a zone with a long name, make the Start and Stop boxes' font
+    // smaller, and only theirs: the Elapsed boxes keep the font that they have in the same
+    // locale with a zone of three letters. Where the times fit the others' font, the nine
+    // boxes share it.
+    void shouldFitTheTimesOfDayInTheirOwnBoxes_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("tz");
+        QTest::addColumn<bool>("oneFont");
+        // Below this resolution no font shows the times whole: the window refuses to open,
+        // as shouldShowEveryTextWhole sees.
+        QTest::addColumn<int>("smallestDpi");
+        const QByteArray sixty = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH-3";
+        QTest::newRow("C, UTC") << QByteArray("C") << QByteArray("UTC") << true << 0;
+        QTest::newRow("German, Berlin") << QByteArray("de_DE.UTF-8") << QByteArray("Europe/Berlin") << true << 0;
+        QTest::newRow("US English, New York") << QByteArray("en_US.UTF-8") << QByteArray("America/New_York") << true << 0;
+        QTest::newRow("%Z: Indian English, a 60-letter zone") << QByteArray("en_IN.UTF-8") << sixty << false << 72;
+        QTest::newRow("%Z: Hindi, a 60-letter zone") << QByteArray("hi_IN.UTF-8") << sixty << false << 96;
+        QTest::newRow("%Z: Arabic, a 60-letter zone") << QByteArray("ar_EG.UTF-8") << sixty << false << 72;
+    }
+
+    void shouldFitTheTimesOfDayInTheirOwnBoxes()
+    {
+        QFETCH(bool, oneFont);
+        QFETCH(int, smallestDpi);
+        if (QGuiApplication::primaryScreen()->logicalDotsPerInchX() < smallestDpi)
+            QSKIP("no font shows these times whole at this resolution");
+        // The pixel sizes of one role's boxes, Variants' to Long Integer's.
+        auto sizesOf = [](frmTembrel& window, BoxRole role) {
+            QList<int> sizes;
+            for (TestKind test : {TestKind::Var, TestKind::Int, TestKind::Lng})
+                sizes << QFontInfo(window.ResultBox(test, role, 0)->font()).pixelSize();
+            return sizes;
+        };
+        QList<int> elapsed, start, stop;
+        {
+            frmTembrel window;
+            elapsed = sizesOf(window, BoxRole::Elapse);
+            start = sizesOf(window, BoxRole::Start);
+            stop = sizesOf(window, BoxRole::Stop);
+        }
+        qputenv("TZ", "UTC");
+        frmTembrel inUtc;
+        const int ordinary = sizesOf(inUtc, BoxRole::Elapse)[0];
+        QCOMPARE(elapsed, QList<int>(3, ordinary));
+        QCOMPARE(stop, start);
+        QCOMPARE(start, QList<int>(3, start[0]));
+        QCOMPARE(start[0] == ordinary, oneFont);
+        QVERIFY(start[0] <= ordinary);
     }
 
     // A figure too wide for the boxes' font comes smaller in its own box alone; the usual

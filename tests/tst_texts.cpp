@@ -1,8 +1,17 @@
 #include <QtTest>
 
+#include <QTemporaryDir>
+
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 
+#include "childprocess.h"
 #include "clocktext.h"
 #include "runtexts.h"
 
@@ -14,6 +23,22 @@
 // the day that meets it sees two zones; ending a day later, past the next start, it has
 // no such hour.
 constexpr const char* AlwaysSummer = ",J1/0,J365/48";
+
+// The zone of a time of day, as the tests compare it.
+static QString ZoneText(const ClockZone& zone)
+{
+    return QString("%1 %2").arg(QString::fromStdString(zone.name)).arg(zone.offsetSeconds);
+}
+
+// Berlin's zone on any day of the year.
+static const QStringList BerlinZones = {"CET 3600", "CEST 7200"};
+
+// How the test's zone file is changed between two readings.
+enum class Rewrite {
+    InPlace,       // written over, as cp does: the same inode, a new time of change
+    RenamedOver,   // a new file renamed over it, as a package manager does: a new inode
+};
+Q_DECLARE_METATYPE(Rewrite)
 
 class TestTexts : public QObject {
     Q_OBJECT
@@ -35,6 +60,7 @@ private slots:
     {
         std::setlocale(LC_ALL, "C");
         qunsetenv("TZ");
+        qunsetenv("TZDIR");
         tzset();
     }
 
@@ -223,6 +249,108 @@ private slots:
                          .arg(zone.daylightSaving ? "daylight saving" : "standard");
         found.sort();
         QCOMPARE(found, zones);
+    }
+
+    // A zone file that TZ names, rewritten while the program runs, gives the next time of
+    // day its new zone: Berlin's file replaced by Tokyo's.
+    void shouldFollowTheZoneFileTzNames_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("tz");
+        QTest::addColumn<bool>("underTzdir");
+        QTest::addColumn<Rewrite>("rewrite");
+        QTest::newRow("TZ=:path, written over") << QByteArray("C") << QByteArray(":") << false << Rewrite::InPlace;
+        QTest::newRow("TZ=:path, renamed over") << QByteArray("C") << QByteArray(":") << false << Rewrite::RenamedOver;
+        QTest::newRow("TZ=path, renamed over") << QByteArray("C") << QByteArray("") << false << Rewrite::RenamedOver;
+        QTest::newRow("TZ=name under TZDIR, written over") << QByteArray("C") << QByteArray("") << true << Rewrite::InPlace;
+    }
+
+    void shouldFollowTheZoneFileTzNames()
+    {
+        QFETCH(QByteArray, tz);
+        QFETCH(bool, underTzdir);
+        QFETCH(Rewrite, rewrite);
+        QTemporaryDir directory;
+        QVERIFY(directory.isValid());
+        const QString zoneFile = directory.filePath("zone");
+        QVERIFY(QFile::copy("/usr/share/zoneinfo/Europe/Berlin", zoneFile));
+        {
+            // Made an hour before the readings: a file rewritten in place within the second
+            // of its last change looks unchanged to glibc.
+            QFile file(zoneFile);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        if (underTzdir) {
+            qputenv("TZDIR", QFile::encodeName(directory.path()));
+            tz += "zone";
+        } else {
+            tz += QFile::encodeName(zoneFile);
+        }
+        qputenv("TZ", tz);
+        tzset(); // the first zone as any earlier reading has it: only the second is the test's
+        const QString before = ZoneText(TimeOfDayNow().zone);
+        if (rewrite == Rewrite::InPlace) {
+            QFile tokyo("/usr/share/zoneinfo/Asia/Tokyo"), file(zoneFile);
+            QVERIFY(tokyo.open(QIODevice::ReadOnly) && file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(file.write(tokyo.readAll()) > 0);
+        } else {
+            const QString newFile = directory.filePath("zone.new");
+            QVERIFY(QFile::copy("/usr/share/zoneinfo/Asia/Tokyo", newFile));
+            QCOMPARE(std::rename(QFile::encodeName(newFile).constData(), QFile::encodeName(zoneFile).constData()), 0);
+        }
+        const QString after = ZoneText(TimeOfDayNow().zone);
+        QStringList zonesAfter;
+        for (const ClockZone& zone : ZonesOfTheComingYear())
+            zonesAfter << ZoneText(zone);
+        QVERIFY2(BerlinZones.contains(before), qPrintable(before));
+        QCOMPARE(after, "JST 32400");
+        QCOMPARE(zonesAfter, QStringList{"JST 32400"});
+    }
+
+    // With TZ unset, the system's zone, /etc/localtime, pointed at another zone while the
+    // program runs. The test's own /etc, holding only that link, stands in a mount namespace
+    // of a child process of its own; where the system allows none, there is no verdict.
+    void shouldFollowTheSystemsZone_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::newRow("C") << QByteArray("C");
+    }
+
+    void shouldFollowTheSystemsZone()
+    {
+        QTemporaryDir directory;
+        QVERIFY(directory.isValid());
+        const QByteArray etc = QFile::encodeName(directory.path());
+        QVERIFY(QFile::link("/usr/share/zoneinfo/Europe/Berlin", directory.filePath("localtime")));
+        constexpr int NoNamespace = 3;
+        const auto [status, output] = RunInChild([&] {
+            auto say = [](const QByteArray& text) { (void)!write(STDERR_FILENO, text.constData(), size_t(text.size())); };
+            if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+                say(QByteArray("no mount namespace: ") + std::strerror(errno));
+                _exit(NoNamespace);
+            }
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || mount(etc.constData(), "/etc", nullptr, MS_BIND, nullptr) != 0) {
+                say(QByteArray("no bind mount over /etc: ") + std::strerror(errno));
+                _exit(NoNamespace);
+            }
+            unsetenv("TZ");
+            tzset();
+            const QString before = ZoneText(TimeOfDayNow().zone);
+            // As timedatectl sets the zone: a new link renamed over the old one.
+            if (symlink("/usr/share/zoneinfo/Asia/Tokyo", "/etc/localtime.new") != 0
+                || std::rename("/etc/localtime.new", "/etc/localtime") != 0)
+                _exit(1);
+            say((before + "; " + ZoneText(TimeOfDayNow().zone)).toUtf8());
+        });
+        if (status == NoNamespace)
+            QSKIP(output.constData());
+        QCOMPARE(status, 0);
+        const QList<QByteArray> zones = output.split(';');
+        QCOMPARE(zones.size(), 2);
+        QVERIFY2(BerlinZones.contains(QString(zones[0])), output.constData());
+        QCOMPARE(zones[1], " JST 32400");
     }
 
     void shouldReadTheLocalTimeOfDayWithoutADate_data()

@@ -6,10 +6,11 @@
 class QLineEdit;
 class QPushButton;
 
-// Fonts that fit the controls as they are laid out, never larger than the platform's own:
-// a box's font fits its height and shows whole each of `texts`, those it usually holds (a
-// wider text set later comes in a smaller size, see SetWholeText); a button's font shows
-// each of `captions` inside the platform's margins.
+// Fonts that fit the controls as they are laid out, never larger than the control's font as
+// it is (the platform's own, until one is fitted): a box's font fits its height and shows
+// whole each of `texts`, those it usually holds (a wider text set later comes in a smaller
+// size, see SetWholeText); a button's font shows each of `captions` inside the platform's
+// margins.
 void FitBoxFont(QLineEdit* box, const QStringList& texts);
 void FitButtonFont(QPushButton* button, const QStringList& captions);
 
