@@ -16,7 +16,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <mutex>
 #endif
 
 static constexpr double SecondsPerDay = 86400.0;
@@ -88,10 +87,9 @@ static std::string ZoneFilePath(const std::string& name)
 // /etc/localtime).
 static void FollowTheZoneInForce()
 {
-    static std::mutex reading;
+    // Called on the user-interface thread alone, as every reading of the clock is.
     static std::string tzSeen, name, path;
     static ZoneFileState fileSeen;
-    const std::lock_guard<std::mutex> hold(reading);
     const char* tz = std::getenv("TZ");
     if (tz && tzSeen == tz) {
         const ZoneFileState file = StateOf(path);
