@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <clocale>
+#include <utility>
 
 #include "controlledcount.h"
 #include "modtime.h"
@@ -102,6 +103,33 @@ private slots:
         RunTest(window, test, ProbeWorkload);
         QCOMPARE(runLog, expected);
         QCOMPARE((QList<int>{window.LngRuns, window.IntRuns, window.VarRuns}), runsAfter);
+    }
+
+    // A run takes its column before it prepares it: one started meanwhile (here from inside
+    // the preparation) gets the column after it.
+    void shouldGiveARunStartedWhilePreparingTheNextColumn()
+    {
+        countNow = 0;
+        RunWindow window = RecordingWindow();
+        window.LngRuns = 1;
+        static RunWindow* nestedWindow;
+        nestedWindow = &window;
+        static bool nested;
+        nested = false;
+        auto recordPreparation = window.PrepareColumn;
+        window.PrepareColumn = [recordPreparation](TestKind test, std::int16_t column) {
+            recordPreparation(test, column);
+            if (!std::exchange(nested, true))
+                RunTest(*nestedWindow, test, ProbeWorkload);
+        };
+        RunTest(window, TestKind::Lng, ProbeWorkload);
+        QCOMPARE(runLog, (QStringList{
+            "prepare 1", "prepare 2", "count 10000", "text Start 2 (time)", "show Start 2", "show Elapse 2", "workload",
+            "pump", "text Elapse 2 10", "show Stop 2", "text Stop 2 (time)", "count 11234", "text Elapse 2 1.234 seconds",
+            "end of run 2", "count 11234", "text Start 1 (time)", "show Start 1", "show Elapse 1", "workload", "pump",
+            "text Elapse 1 10", "show Stop 1", "text Stop 1 (time)", "count 12468", "text Elapse 1 1.234 seconds",
+            "end of run 1"}));
+        QCOMPARE(window.LngRuns, std::int16_t(3));
     }
 };
 

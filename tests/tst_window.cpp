@@ -82,6 +82,21 @@ struct FinishLog {
     }
 };
 
+// The right edge, in pixels, of what has been painted of a window since the watch began.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* window) { window->installEventFilter(this); }
+    int paintedTo = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            paintedTo = std::max(paintedTo, static_cast<QPaintEvent*>(event)->rect().right() + 1);
+        return false;
+    }
+};
+
 void QuickWorkload(const ProgressSink& progress, const PumpEvents& pump)
 {
     pump();
@@ -509,7 +524,9 @@ private slots:
         QTest::addColumn<QList<float>>("widthAfterColumn"); // after columns 1 to 5
         QTest::newRow("no frame") << 7605.f << QList<float>{7605, 7605, 9165, 10725, 12285};
         QTest::newRow("frame of 60") << 7665.f << QList<float>{7665, 7665, 9225, 10785, 12345};
+        QTest::newRow("frame of 74: test value one above the width") << 7679.f << QList<float>{7679, 7679, 9239, 10799, 12359};
         QTest::newRow("frame of 75: test value equal to the width") << 7680.f << QList<float>{7680, 7680, 7680, 9240, 10800};
+        QTest::newRow("frame of 76: test value one below the width") << 7681.f << QList<float>{7681, 7681, 7681, 9241, 10801};
         QTest::newRow("frame of 120") << 7725.f << QList<float>{7725, 7725, 7725, 9285, 10845};
         QTest::newRow("frame of 1620") << 9225.f << QList<float>{9225, 9225, 9225, 10785, 12345};
         QTest::newRow("frame of 1635") << 9240.f << QList<float>{9240, 9240, 9240, 9240, 10800};
@@ -530,6 +547,25 @@ private slots:
             widths << OuterWidthTwips(&window);
         }
         QCOMPARE(widths, widthAfterColumn);
+    }
+
+    // The widened window is on the screen before the run is timed: painted to its new width,
+    // 1560 twips (104 pixels at 96 DPI) wider, before the preparation returns.
+    void shouldPaintTheWidenedWindowBeforeReturning()
+    {
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        QCOMPARE(window.logicalDpiX(), 96);
+        SetOuterWidthTwips(&window, 7725);
+        for (std::int16_t column = 1; column <= 3; ++column)
+            window.PrepareColumn(TestKind::Var, column);
+        QTRY_COMPARE(OuterWidthTwips(&window), 7725.f); // nothing left to paint from before
+        QTest::qWait(50);
+        const int widthBefore = window.width();
+        PaintWatch watch(&window);
+        window.PrepareColumn(TestKind::Var, 4);
+        QCOMPARE(window.width() - widthBefore, 104);
+        QCOMPARE(watch.paintedTo, window.width());
     }
 
     void shouldPlaceANewColumnHidden()
