@@ -19,6 +19,7 @@ case $1 in
     *) echo "$0: no such framework: $1" >&2; exit 2 ;;
 esac
 shift
+program=$(basename "${!#}") # the test binary, also when an emulator runs it
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 "$@" 2>&1 | tee "$output"
@@ -26,11 +27,11 @@ status=${PIPESTATUS[0]}
 [ "$status" -eq 77 ] && exit 77
 last=$(sed 's/\r$//' "$output" | grep -E "$totals" | tail -n 1)
 if [ -z "$last" ]; then
-    echo "FAIL: $(basename "$1") ended with status $status before its totals: it did not run to its end"
+    echo "FAIL: $program ended with status $status before its totals: it did not run to its end"
     exit 1
 fi
 if [ "$status" -ne 0 ] || ! grep -qE "$clean" <<<"$last"; then
-    echo "FAIL: $(basename "$1") ended with status $status after: $last"
+    echo "FAIL: $program ended with status $status after: $last"
     exit 1
 fi
 exit 0
