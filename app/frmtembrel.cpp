@@ -178,6 +178,7 @@ frmTembrel::frmTembrel(QWidget* parent)
 {
     static_assert(TablesAgree(Tests, Commands),
                   "a caption without its access key, a row out of place or a tab position taken twice");
+    ShowFailuresInMessageBox(Caption); // first: the window's fonts and layout can fail
     setWindowTitle(Caption);
     setWindowIcon(QIcon(":/icon/tembrel.ico"));
     PlaceTwips(this, ClientLeft, ClientTop, ClientWidth, ClientHeight);
@@ -265,8 +266,6 @@ frmTembrel::frmTembrel(QWidget* parent)
     // Esc and the access keys are seen before any control: a button held down must not
     // swallow them.
     qApp->installEventFilter(this);
-
-    ShowFailuresInMessageBox(Caption);
 }
 
 frmTembrel::~frmTembrel()

@@ -12,6 +12,6 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char** argv);
 // program's own runs afterwards.
 [[noreturn]] void EndProgramNow(int status);
 
-// While the window exists, a failure is also shown in a message box, titled `title`,
-// before the end.
+// From now on, a failure is also shown in a message box, titled `title`, before the end;
+// the window calls it before it builds itself.
 void ShowFailuresInMessageBox(const char* title);
