@@ -185,6 +185,7 @@ frmTembrel::frmTembrel(QWidget* parent)
 {
     static_assert(TablesAgree(Tests, Commands),
                   "a caption without its access key, a row out of place or a tab position taken twice");
+    ShowFailuresInMessageBox(Caption); // first: the window's fonts and layout can fail
     setWindowTitle(Caption);
     setWindowIcon(QIcon(":/icon/tembrel.ico"));
     PlaceTwips(this, ClientLeft, ClientTop, ClientWidth, ClientHeight);
@@ -278,8 +279,6 @@ frmTembrel::frmTembrel(QWidget* parent)
     // swallow them.
     qApp->installEventFilter(this);
     EndProgramWhenDestroyed(this);
-
-    ShowFailuresInMessageBox(Caption);
 }
 
 frmTembrel::~frmTembrel()

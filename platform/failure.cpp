@@ -3,6 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if !defined(_WIN32)
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 static FailureNotice installedNotice = nullptr;
 
 void SetFailureNotice(FailureNotice notice)
@@ -24,4 +31,21 @@ void ReportFailure(const char* what)
 void RaiseOverflow()
 {
     ReportFailure("Overflow");
+}
+
+long OpenFileLimitReached()
+{
+#if defined(_WIN32)
+    return 0; // a process's handles have no limit that a user sets
+#else
+    const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) {
+        close(probe);
+        return 0;
+    }
+    rlimit limit{};
+    if (errno != EMFILE || getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    return static_cast<long>(limit.rlim_cur);
+#endif
 }

@@ -9,6 +9,7 @@
 #include "childprocess.h"
 #include "clocktext.h"
 #include "frmtembrel.h"
+#include "messageboxes.h"
 #include "runtexts.h"
 
 // The boxes' font, fitted as the window is made, shows whole every text that a run can put
@@ -61,10 +62,16 @@ private slots:
     {
         QFETCH(int, smallestDpi);
         if (QGuiApplication::primaryScreen()->logicalDotsPerInchX() < smallestDpi) {
-            // Then the program says so in one line and ends, rather than show texts cut.
-            const auto [status, errors] = RunInChild([] { frmTembrel window; });
+            // Then the program says so in one line and a message box, and ends, rather than
+            // show texts cut.
+            const auto [status, errors] = RunInChild([] {
+                AnswerMessageBoxes();
+                frmTembrel window;
+            });
             QCOMPARE(status, 1);
-            QCOMPARE(errors, QByteArray("tembrel: the window's texts do not fit its controls at this screen resolution\n"));
+            QCOMPARE(errors, QByteArray("tembrel: the window's texts do not fit its controls at this screen resolution\n"
+                                        "message box: Integer versus Variant Tembrel|the window's texts do not fit its "
+                                        "controls at this screen resolution\n"));
             return;
         }
         std::vector<std::string> texts = {

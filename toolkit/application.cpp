@@ -92,6 +92,8 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char** argv)
 
 static const char* messageBoxTitle = "";
 
+// Also with no usable font: the box's letters are then empty squares, but its title is the
+// window manager's to draw, its text reaches a screen reader, and Enter dismisses it.
 static void FailureMessageBox(const char* what)
 {
     QMessageBox::critical(nullptr, QString::fromUtf8(messageBoxTitle), QString::fromLocal8Bit(what));

@@ -17,6 +17,6 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char** argv);
 // system: a window closed in a way that sends it no close request still ends the program.
 void EndProgramWhenDestroyed(const QWidget* window);
 
-// While the window exists, a failure is also shown in a message box, titled `title`,
-// before the end.
+// From now on, a failure is also shown in a message box, titled `title`, before the end;
+// the window calls it before it builds itself.
 void ShowFailuresInMessageBox(const char* title);

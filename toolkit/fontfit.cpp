@@ -34,14 +34,28 @@ static std::optional<QFont> LargestFitting(QFont font, Fits fits)
     return std::nullopt;
 }
 
-// Where none fits, the control is too small for its texts at this screen resolution, and no
-// font would show them whole.
+// Why no size of `font` fits. Where the system offers no font at all, none installed or
+// none that could be read, Qt's font has no family, and no size to try. Otherwise the
+// control is too small for its texts at this screen resolution, and no font would show
+// them whole.
+[[noreturn]] static void ReportNoFit(const QFont& font)
+{
+    if (!QFontInfo(font).family().isEmpty())
+        ReportFailure("the window's texts do not fit its controls at this screen resolution");
+    if (const long limit = OpenFileLimitReached())
+        ReportFailure(QString("the fonts cannot be read: the program is at its limit of %1 open files (ulimit -n)")
+                          .arg(limit)
+                          .toLocal8Bit()
+                          .constData());
+    ReportFailure("no usable font: the system's font configuration offers none");
+}
+
 template <typename Fits>
 static void FitFont(QWidget* control, Fits fits)
 {
     std::optional<QFont> font = LargestFitting(control->font(), fits);
     if (!font)
-        ReportFailure("the window's texts do not fit its controls at this screen resolution");
+        ReportNoFit(control->font());
     control->setFont(*font);
 }
 

@@ -283,16 +283,18 @@ class Desktop:
     def clipboard(self):
         return self.run("xclip", "-o", "-selection", "clipboard", timeout=5)
 
-    def start_program(self, command, name, settings=(), xresources=None, window_seconds=10):
-        """Starts COMMAND with the settings VAR=VALUE given, and the X resources given."""
+    def start_program(self, command, name, settings=(), xresources=None, window_seconds=10, main_window=True):
+        """Starts COMMAND with the settings VAR=VALUE given, and the X resources given; with
+        MAIN_WINDOW false, returns at once, whatever window it shows."""
         return Program(self, command, name, dict(setting.split("=", 1) for setting in settings), xresources,
-                       window_seconds)
+                       window_seconds, main_window)
 
 
 class Program:
-    """The program on the desktop, its window found, active and painted."""
+    """The program on the desktop, its window found, active and painted (unless it was not
+    asked for its main window: then its window is None until the caller finds one)."""
 
-    def __init__(self, desktop, command, name, settings, xresources, window_seconds):
+    def __init__(self, desktop, command, name, settings, xresources, window_seconds, main_window):
         self.desktop = desktop
         self.name = name
         env = {k: v for k, v in desktop.env().items() if k not in PROGRAM_SETTINGS}
@@ -306,6 +308,9 @@ class Program:
         self.pid = self.process.pid
         self.exit_status = None
         self.niced = False
+        self.window = None
+        if not main_window:
+            return
         self.window = poll(window_seconds, self.find_window)
         if not self.alive():
             raise DesktopError(f"the program ended with status {self.wait_exit(0)} before showing a window")

@@ -14,6 +14,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -585,6 +586,86 @@ class WholeFiguresScaledBy2(WholeFigures):
 
 
 del WholeFigures  # each locale and scale runs it, not the base
+
+
+# ---- a start-up failure
+
+class StartUpFailure(Scenario):
+    """The program that cannot build its window names the real cause on standard error and
+    in a message box titled as the window, and ends with status 1 once the box is
+    dismissed. Each row starts the program afresh. The box's text is read over AT-SPI,
+    which needs no font; at the limit of open files the program has no connection to the
+    accessibility bus either, and the box is seen by its title alone."""
+
+    EMPTY_FONTS = '<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n<fontconfig>\n</fontconfig>\n'
+
+    # name, settings ({fonts}: a font configuration that lists no fonts), the open files
+    # allowed (None: as many as the desktop allows), how the box is dismissed, the cause
+    ROWS = (
+        ("no usable font", ("FONTCONFIG_FILE={fonts}",), None, "Return",
+         "no usable font: the system's font configuration offers none"),
+        ("resolution too low", ("QT_FONT_DPI=24",), None, "close",
+         "the window's texts do not fit its controls at this screen resolution"),
+        ("open-file limit", (), 8, "Return",
+         "the fonts cannot be read: the program is at its limit of 8 open files (ulimit -n)"),
+    )
+
+    def setUp(self):
+        """Each row starts the program itself."""
+        folder = tempfile.TemporaryDirectory(prefix="tembrel-fonts-")
+        self.addCleanup(folder.cleanup)
+        self.fonts = os.path.join(folder.name, "fonts.conf")
+        with open(self.fonts, "w") as out:
+            out.write(self.EMPTY_FONTS)
+
+    def alert(self, pid):
+        """(its name, the texts of its labels) of the alert the program shows, over AT-SPI,
+        or None."""
+        Role = self.desktop.a11y.Atspi.Role
+        try:
+            application = self.desktop.a11y.application(pid)
+        except DesktopError:
+            return None
+        for node in (application.get_child_at_index(i) for i in range(application.get_child_count())):
+            if node is not None and node.get_role() == Role.ALERT:
+                return node.get_name(), [n.get_name() for n in self.desktop.a11y.walk(node) if n.get_role() == Role.LABEL]
+        return None
+
+    def log_of(self, program_name):
+        return os.path.join(OUT, f"tembrel-{program_name}.log")
+
+    def failure_lines(self, program):
+        with open(self.log_of(program.name), errors="replace") as log:
+            return [line for line in log.read().splitlines() if line.startswith("tembrel:")]
+
+    def test_cause_on_stderr_and_in_a_message_box(self):
+        for name, settings, open_files, dismissal, cause in self.ROWS:
+            with self.subTest(name):
+                command = [BINARY]
+                if open_files is not None:
+                    command = ["sh", "-c", f'ulimit -n {open_files} && exec "$0"', BINARY]
+                program_name = re.sub(r"\W+", "-", f"{self.id()}-{name}")
+                if os.path.exists(self.log_of(program_name)):
+                    os.remove(self.log_of(program_name))  # an earlier run's, which the program's own extends
+                program = self.desktop.start_program(
+                    command, program_name, [setting.format(fonts=self.fonts) for setting in settings],
+                    main_window=False)
+                self.addCleanup(program.close)
+                program.window = poll(10, program.find_window)
+                self.assertNotIn(program.window, (None, "gone"), f"a window; exit status {program.wait_exit(0)}")
+                if open_files is not None and not self.failure_lines(program):
+                    self.skipTest(f"no verdict: the program read its fonts with {open_files} files open")
+                self.assertEqual(program.title(), TITLE, "the box's title as the window manager has it")
+                if open_files is None:
+                    self.assertEqual(poll(10, lambda: self.alert(program.pid)), (TITLE, [cause]), "over AT-SPI")
+                self.assertIsNone(program.wait_exit(0), "the program's exit status while the box shows")
+                if dismissal == "close":
+                    self.desktop.run("wmctrl", "-i", "-c", program.window, check=True)
+                else:
+                    self.assertTrue(poll(5, program.is_active), "the box became active")
+                    self.desktop.key(dismissal)
+                self.assertEqual(program.wait_exit(5), 1, "the exit status once the box is dismissed")
+                self.assertEqual(self.failure_lines(program), [f"tembrel: {cause}"])
 
 
 # ---- no display
