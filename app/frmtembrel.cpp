@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDateTime>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
@@ -19,6 +22,8 @@
 #include "clocktext.h"
 #include "failure.h"
 #include "fontfit.h"
+#include "machine.h"
+#include "runsummary.h"
 #include "runtexts.h"
 #include "screenpacing.h"
 #include "twips.h"
@@ -273,7 +278,17 @@ frmTembrel::frmTembrel(QWidget* parent)
                                               .arg(Box(test, BoxRole::Elapse, column)->text()));
         cmdStop->setFocus();
     };
+    runs.KeepDuration = [this](TestKind test, std::int16_t column, std::int64_t microseconds) {
+        durations[int(test)][column] = microseconds;
+    };
     runs.Pump = PumpWindowEvents;
+
+    // The way to the copy that the window shows: its context menu, also by the menu key
+    // and Shift+F10. Ctrl+C itself is seen by the event filter below.
+    contextMenu = new QMenu(this);
+    QAction* copy = contextMenu->addAction("&Copy results", this, &frmTembrel::CopyResults);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut); // shown in the menu, taken by the filter
 
     // Esc and the access keys are seen before any control: a button held down must not
     // swallow them.
@@ -327,11 +342,22 @@ QLineEdit* frmTembrel::Box(TestKind test, BoxRole role, std::int16_t column) con
 
 QString frmTembrel::ResultsText() const
 {
-    QString text = "Test\tRun";
+    const MachineFacts machine = ThisMachine();
+    QString text = QString("Program\t%1 %2\n").arg(Caption, ProgramVersion());
+    text += QString("Processor\t%1\n").arg(QString::fromStdString(machine.processor));
+    text += QString("Cores\t%1\n").arg(machine.cores);
+    text += QString("System\t%1\n").arg(QString::fromStdString(machine.system));
+    text += QString("Compiler\t%1\n").arg(QString::fromStdString(machine.compiler));
+    text += QString("Qt\t%1\n").arg(qVersion());
+    text += QString("Copied\t%1\n\n").arg(QDateTime::currentDateTime().toString(Qt::ISODate));
+
+    text += "Test\tRun";
     for (const RoleRow& role : Roles)
         text += '\t' + QString(role.spokenName);
-    text += '\n';
-    for (TestKind test : Bands)
+    text += "\tMicroseconds\n";
+    std::optional<RunSummary> summaries[TestCount];
+    for (TestKind test : Bands) {
+        std::vector<std::int64_t> finished;
         for (std::int16_t column = 0; column < FamilySize; ++column) {
             const QLineEdit* start = ResultBox(test, BoxRole::Start, column);
             if (!start || start->isHidden())
@@ -341,9 +367,43 @@ QString frmTembrel::ResultsText() const
                 QLineEdit* box = Box(test, role, column);
                 text += '\t' + (box->isHidden() ? QString() : box->text());
             }
-            text += '\n';
+            const std::optional<std::int64_t>& duration = durations[int(test)][column];
+            text += '\t' + (duration ? QString::number(*duration) : QString()) + '\n';
+            if (duration)
+                finished.push_back(*duration);
         }
+        if (!finished.empty())
+            summaries[int(test)] = Summarise(finished);
+    }
+
+    text += "\nTest\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n";
+    const std::optional<RunSummary>& longRuns = summaries[int(TestKind::Lng)];
+    QStringList spread;
+    for (TestKind test : Bands) {
+        const std::optional<RunSummary>& summary = summaries[int(test)];
+        if (!summary)
+            continue;
+        text += QString("%1\t%2\t%3\t%4\t%5\t%6\n")
+                    .arg(Tests[int(test)].spokenName)
+                    .arg(summary->runs)
+                    .arg(summary->fastest)
+                    .arg(summary->median)
+                    .arg(summary->slowest)
+                    .arg(longRuns ? QString::number(MedianRatio(*summary, *longRuns), 'f', 2) : QString());
+        if (RunsSpread(*summary))
+            spread << Tests[int(test)].spokenName;
+    }
+    if (!spread.isEmpty())
+        text += QString("The machine was busy: the runs of %1 spread by more than %2 times from the fastest to the "
+                        "slowest, and so do their figures.\n")
+                    .arg(spread.join(", "))
+                    .arg(SpreadLimit);
     return text;
+}
+
+void frmTembrel::CopyResults()
+{
+    QApplication::clipboard()->setText(ResultsText());
 }
 
 void frmTembrel::ClickTest(TestKind test)
@@ -393,9 +453,16 @@ bool frmTembrel::eventFilter(QObject* watched, QEvent* event)
             cmdStop->click();
             return true;
         }
+        // Shift+F10 opens the context menu, as the menu key does (Qt maps that key alone).
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier && widget && widget->window() == this) {
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, widget->rect().center(),
+                                      widget->mapToGlobal(widget->rect().center()));
+            QApplication::sendEvent(widget, &request);
+            return true;
+        }
         // Ctrl+C on a button copies every result; in a box, the box copies its selection.
         if (key->matches(QKeySequence::Copy) && qobject_cast<QPushButton*>(watched) && widget->window() == this) {
-            QApplication::clipboard()->setText(ResultsText());
+            CopyResults();
             return true;
         }
     } else if (event->type() == QEvent::Shortcut) {
@@ -408,6 +475,13 @@ bool frmTembrel::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// Where no box takes it for its own menu. It pops up and returns: a menu's own event loop
+// would hold up a run in whose pump the request came.
+void frmTembrel::contextMenuEvent(QContextMenuEvent* event)
+{
+    contextMenu->popup(event->globalPos());
 }
 
 void frmTembrel::closeEvent(QCloseEvent*)

@@ -3,12 +3,15 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <optional>
 
 #include "boxfamily.h"
 #include "runtest.h"
 
 class QCloseEvent;
+class QContextMenuEvent;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 // The benchmark window: five buttons, and for each test a column of Start, Stop and
@@ -51,6 +54,7 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // The window's tables, in frmtembrel.cpp: one row per test, by TestKind, and one per
@@ -63,9 +67,13 @@ private:
 
     void ClickTest(TestKind test);
     QLineEdit* Box(TestKind test, BoxRole role, std::int16_t column) const;
-    // The results shown, tab-separated: a header line, then one line per run shown, band
-    // by band from the top and run by run; a box not shown yet gives an empty field.
+    // The results shown, tab-separated, in three blocks: the program and the machine they
+    // come from; one line per run shown, band by band from the top and run by run, its
+    // duration in microseconds last (a box not shown yet gives an empty field); and a line
+    // per test with finished runs: how many, the fastest, median and slowest, and the
+    // median as a multiple of Long Integer's, with a warning where the runs spread.
     QString ResultsText() const;
+    void CopyResults();
 
     QPushButton* cmdRunALL3 = nullptr;
     QPushButton* cmdLong = nullptr;
@@ -73,4 +81,7 @@ private:
     QPushButton* cmdVariant = nullptr;
     QPushButton* cmdStop = nullptr;
     BoxFamily boxes[TestCount][RoleCount];
+    // Each finished run's duration in microseconds, by test and column.
+    std::optional<std::int64_t> durations[TestCount][FamilySize];
+    QMenu* contextMenu = nullptr;
 };

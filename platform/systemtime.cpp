@@ -15,6 +15,18 @@ SystemTimeFunction BindSystemTime()
     return reinterpret_cast<SystemTimeFunction>(reinterpret_cast<void*>(found));
 }
 
+std::int64_t MonotonicMicroseconds()
+{
+    static const LONGLONG perSecond = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency); // never fails on Windows XP and later
+        return frequency.QuadPart;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<std::int64_t>(now.QuadPart / perSecond * 1000000 + now.QuadPart % perSecond * 1000000 / perSecond);
+}
+
 #else
 #include <ctime>
 
@@ -36,5 +48,13 @@ static std::uint32_t SYSTEM_TIME_CALL MonotonicSystemTime(TimeRequest* request, 
 SystemTimeFunction BindSystemTime()
 {
     return MonotonicSystemTime;
+}
+
+std::int64_t MonotonicMicroseconds()
+{
+    timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+        ReportFailure("the monotonic clock cannot be read");
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 #endif

@@ -32,3 +32,8 @@ using SystemTimeFunction = std::uint32_t(SYSTEM_TIME_CALL*)(TimeRequest* request
 // Binds the count by library and function name; on a system without the multimedia
 // timer, our own count from the monotonic clock. A count that cannot be found is a failure.
 SystemTimeFunction BindSystemTime();
+
+// A monotonic clock in microseconds, finer than the millisecond count: the performance
+// counter on Windows, the monotonic clock elsewhere. Read beside the count's own readings,
+// it gives a run's duration to the microsecond.
+std::int64_t MonotonicMicroseconds();

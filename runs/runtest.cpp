@@ -4,6 +4,7 @@
 #include "clocktext.h"
 #include "modtime.h"
 #include "runtexts.h"
+#include "systemtime.h"
 
 static constexpr std::int16_t LastColumn = 5;
 
@@ -24,7 +25,7 @@ void RunTest(RunWindow& window, TestKind test, Workload workload)
 
     // Each run keeps its own mark: one started inside this run's pump marks the stopwatch
     // again, and this run's figure must still be its own duration.
-    const std::int32_t mark = modTime::MarkStart();
+    const RunMark mark{modTime::MarkStart(), MonotonicMicroseconds()};
     const LocalTimeOfDay start = TimeOfDayNow();
     window.SetBoxText(test, BoxRole::Start, column, DateText(start));
     window.ShowBox(test, BoxRole::Start, column);
@@ -36,9 +37,12 @@ void RunTest(RunWindow& window, TestKind test, Workload workload)
     window.ShowEndOfRun(test, column);
 }
 
-void ShowStopAndElapsed(RunWindow& window, TestKind test, std::int16_t column, std::int32_t mark)
+void ShowStopAndElapsed(RunWindow& window, TestKind test, std::int16_t column, const RunMark& mark)
 {
     const LocalTimeOfDay stop = TimeOfDayNow();
     window.SetBoxText(test, BoxRole::Stop, column, DateText(stop));
-    window.SetBoxText(test, BoxRole::Elapse, column, ElapsedText(modTime::ElapsedSeconds(mark)));
+    const float seconds = modTime::ElapsedSeconds(mark.count);
+    const std::int64_t microseconds = MonotonicMicroseconds() - mark.microseconds;
+    window.SetBoxText(test, BoxRole::Elapse, column, ElapsedText(seconds));
+    window.KeepDuration(test, column, microseconds);
 }

@@ -27,6 +27,9 @@ struct RunWindow {
     std::function<void(TestKind test, BoxRole role, std::int16_t column, const std::string& text)> SetBoxText;
     std::function<void(TestKind test, BoxRole role, std::int16_t column)> ShowBox;
     std::function<void(TestKind test, std::int16_t column)> ShowEndOfRun;
+    // The run's duration in microseconds, measured over the stopwatch's own interval, for
+    // the copied results.
+    std::function<void(TestKind test, std::int16_t column, std::int64_t microseconds)> KeepDuration;
     PumpEvents Pump;
 };
 
@@ -34,5 +37,13 @@ struct RunWindow {
 // its six runs.
 void RunTest(RunWindow& window, TestKind test, Workload workload);
 
-// The stop time of day into the Stop box, the seconds since `mark` into the Elapsed box.
-void ShowStopAndElapsed(RunWindow& window, TestKind test, std::int16_t column, std::int32_t mark);
+// Where a run's stopwatch was marked: the millisecond count's mark, and beside it the
+// monotonic clock in microseconds.
+struct RunMark {
+    std::int32_t count;
+    std::int64_t microseconds;
+};
+
+// The stop time of day into the Stop box, the seconds since the mark into the Elapsed box,
+// and the microseconds since it, read beside them, kept for the copied results.
+void ShowStopAndElapsed(RunWindow& window, TestKind test, std::int16_t column, const RunMark& mark);

@@ -37,6 +37,7 @@ RunWindow RecordingWindow()
         runLog << QString("show %1 %2").arg(RoleName(role)).arg(column);
     };
     window.ShowEndOfRun = [](TestKind, std::int16_t column) { runLog << QString("end of run %1").arg(column); };
+    window.KeepDuration = [](TestKind, std::int16_t column, std::int64_t) { runLog << QString("duration %1").arg(column); };
     window.Pump = [] { runLog << "pump"; };
     return window;
 }
@@ -73,13 +74,13 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QStringList column0{
             "count 0", "text Start 0 (time)", "show Start 0", "show Elapse 0", "workload", "pump",
-            "text Elapse 0 10", "show Stop 0", "text Stop 0 (time)", "count 1234", "text Elapse 0 1.234 seconds",
+            "text Elapse 0 10", "show Stop 0", "text Stop 0 (time)", "count 1234", "text Elapse 0 1.234 seconds", "duration 0",
             "end of run 0"};
         QTest::newRow("first run: column 0, nothing prepared")
             << TestKind::Int << QList<int>{0, 0, 0} << QList<int>{0, 1, 0} << column0;
         const QStringList column3{
             "prepare 3", "count 5000", "text Start 3 (time)", "show Start 3", "show Elapse 3", "workload", "pump",
-            "text Elapse 3 10", "show Stop 3", "text Stop 3 (time)", "count 6234", "text Elapse 3 1.234 seconds",
+            "text Elapse 3 10", "show Stop 3", "text Stop 3 (time)", "count 6234", "text Elapse 3 1.234 seconds", "duration 3",
             "end of run 3"};
         QTest::newRow("fourth run: column 3 prepared before the mark")
             << TestKind::Var << QList<int>{1, 5, 3} << QList<int>{1, 5, 4} << column3;
@@ -125,9 +126,9 @@ private slots:
         RunTest(window, TestKind::Lng, ProbeWorkload);
         QCOMPARE(runLog, (QStringList{
             "prepare 1", "prepare 2", "count 10000", "text Start 2 (time)", "show Start 2", "show Elapse 2", "workload",
-            "pump", "text Elapse 2 10", "show Stop 2", "text Stop 2 (time)", "count 11234", "text Elapse 2 1.234 seconds",
+            "pump", "text Elapse 2 10", "show Stop 2", "text Stop 2 (time)", "count 11234", "text Elapse 2 1.234 seconds", "duration 2",
             "end of run 2", "count 11234", "text Start 1 (time)", "show Start 1", "show Elapse 1", "workload", "pump",
-            "text Elapse 1 10", "show Stop 1", "text Stop 1 (time)", "count 12468", "text Elapse 1 1.234 seconds",
+            "text Elapse 1 10", "show Stop 1", "text Stop 1 (time)", "count 12468", "text Elapse 1 1.234 seconds", "duration 1",
             "end of run 1"}));
         QCOMPARE(window.LngRuns, std::int16_t(3));
     }

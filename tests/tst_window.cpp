@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -59,6 +60,12 @@ QString FocusName()
 {
     QWidget* focus = QApplication::focusWidget();
     return focus ? focus->objectName() : QString("(none)");
+}
+
+// The copied results after their first block, which names the program and the machine.
+QString AfterTheHeader(const QString& copied)
+{
+    return copied.mid(copied.indexOf("\n\n") + 2);
 }
 
 // A click that waits in the event queue until a pump delivers it.
@@ -843,25 +850,35 @@ private slots:
         QCOMPARE(end->text(QAccessible::Description), description);
     }
 
-    // Ctrl+C on any button copies every result shown, band by band from the top and run by
-    // run, tab-separated; a run still under way has no Stop yet. In a box it copies the
-    // box's selection.
+    // Ctrl+C on any button copies every result shown, after the program and the machine they
+    // come from: the runs band by band from the top and run by run, tab-separated, with
+    // their microseconds (a run still under way has no Stop and no duration yet), then each
+    // test's summary. In a box it copies the box's selection.
     void shouldCopyTheResults_data()
     {
         QTest::addColumn<Control>("focus");
         QTest::addColumn<bool>("withResults");
-        QTest::addColumn<QString>("copied");
-        const QString all = "Test\tRun\tStart\tStop\tElapsed\n"
-                            "Variants\t1\t09:49:21\t09:49:22\t1.016 seconds\n"
-                            "Short Integer\t1\t09:49:23\t\t20\n"
-                            "Long Integer\t1\t09:49:19\t09:49:19\t.007 seconds\n"
-                            "Long Integer\t2\t09:49:20\t09:49:20\t.004 seconds\n";
+        QTest::addColumn<QString>("copied"); // after the header block
+        const QString all = "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\n"
+                            "Variants\t1\t09:49:21\t09:49:22\t1.016 seconds\t1016123\n"
+                            "Short Integer\t1\t09:49:23\t\t20\t\n"
+                            "Long Integer\t1\t09:49:19\t09:49:19\t.007 seconds\t7012\n"
+                            "Long Integer\t2\t09:49:20\t09:49:20\t.004 seconds\t4321\n"
+                            "\n"
+                            "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n"
+                            "Variants\t1\t1016123\t1016123\t1016123\t179.31\n"
+                            "Long Integer\t2\t4321\t5667\t7012\t1.00\n"
+                            "The machine was busy: the runs of Long Integer spread by more than 1.3 times from the "
+                            "fastest to the slowest, and so do their figures.\n";
         QTest::newRow("cmdRunALL3") << Control::RunAll << true << all;
         QTest::newRow("cmdLong") << Control::Long << true << all;
         QTest::newRow("cmdShort") << Control::Short << true << all;
         QTest::newRow("cmdVariant") << Control::Variant << true << all;
         QTest::newRow("cmdStop") << Control::End << true << all;
-        QTest::newRow("fresh window: the header alone") << Control::End << false << "Test\tRun\tStart\tStop\tElapsed\n";
+        QTest::newRow("fresh window: the headers alone")
+            << Control::End << false
+            << "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\n\n"
+               "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n";
         QTest::newRow("in a box: its selection") << Control::LongElapsed << true << ".004 seconds";
     }
 
@@ -893,6 +910,9 @@ private slots:
                 window.runs.SetBoxText(box.test, box.role, box.column, box.text);
                 window.runs.ShowBox(box.test, box.role, box.column);
             }
+            window.runs.KeepDuration(TestKind::Lng, 0, 7012);
+            window.runs.KeepDuration(TestKind::Lng, 1, 4321);
+            window.runs.KeepDuration(TestKind::Var, 0, 1016123);
         }
         QApplication::clipboard()->setText("before");
         QWidget* control = ControlOf(window, focus, 1);
@@ -900,8 +920,104 @@ private slots:
         if (auto* box = qobject_cast<QLineEdit*>(control))
             box->selectAll();
         QTest::keyClick(control, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QApplication::clipboard()->text(), copied);
+        QString text = QApplication::clipboard()->text();
+        if (!qobject_cast<QLineEdit*>(control))
+            text = AfterTheHeader(text);
+        QCOMPARE(text, copied);
         QCOMPARE(QApplication::focusWidget(), control);
+    }
+
+    // Each test's summary from its runs' microseconds: the median of an even number of runs
+    // is the mean of the middle two; the warning comes only for a spread of more than 1.3.
+    void shouldSummariseEachTestsRuns_data()
+    {
+        QTest::addColumn<QList<qint64>>("longRuns");
+        QTest::addColumn<QList<qint64>>("variantRuns");
+        QTest::addColumn<QString>("summary");
+        const QString header = "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n";
+        QTest::newRow("spread of 1.29: no warning")
+            << QList<qint64>{2000, 2580} << QList<qint64>{20000, 25800, 22000}
+            << header + "Variants\t3\t20000\t22000\t25800\t9.61\n"
+                        "Long Integer\t2\t2000\t2290\t2580\t1.00\n";
+        QTest::newRow("spread of 1.31: the machine was busy")
+            << QList<qint64>{2000, 2620} << QList<qint64>{20000}
+            << header + "Variants\t1\t20000\t20000\t20000\t8.66\n"
+                        "Long Integer\t2\t2000\t2310\t2620\t1.00\n"
+                        "The machine was busy: the runs of Long Integer spread by more than 1.3 times from the "
+                        "fastest to the slowest, and so do their figures.\n";
+        QTest::newRow("both spread: one warning for both")
+            << QList<qint64>{2000, 2620} << QList<qint64>{20000, 26400}
+            << header + "Variants\t2\t20000\t23200\t26400\t10.04\n"
+                        "Long Integer\t2\t2000\t2310\t2620\t1.00\n"
+                        "The machine was busy: the runs of Variants, Long Integer spread by more than 1.3 times "
+                        "from the fastest to the slowest, and so do their figures.\n";
+        QTest::newRow("no Long Integer run: no multiple")
+            << QList<qint64>{} << QList<qint64>{31000, 30000}
+            << header + "Variants\t2\t30000\t30500\t31000\t\n";
+    }
+
+    void shouldSummariseEachTestsRuns()
+    {
+        QFETCH(QList<qint64>, longRuns);
+        QFETCH(QList<qint64>, variantRuns);
+        QFETCH(QString, summary);
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        const std::pair<TestKind, QList<qint64>> tests[] = {{TestKind::Lng, longRuns}, {TestKind::Var, variantRuns}};
+        for (const auto& [test, runs] : tests)
+            for (std::int16_t column = 0; column < runs.size(); ++column) {
+                if (column > 0)
+                    window.PrepareColumn(test, column);
+                for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse})
+                    window.runs.ShowBox(test, role, column);
+                window.runs.KeepDuration(test, column, runs[column]);
+            }
+        window.RunAllButton()->setFocus();
+        QTest::keyClick(window.RunAllButton(), Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QApplication::clipboard()->text();
+        QCOMPARE(copied.mid(copied.lastIndexOf("\n\n") + 2), summary);
+    }
+
+    // The block that names the program and the machine, first in every copy of the results.
+    void shouldNameTheProgramAndTheMachine()
+    {
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        window.RunAllButton()->setFocus();
+        QTest::keyClick(window.RunAllButton(), Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QApplication::clipboard()->text();
+        const QRegularExpression header("^Program\tInteger versus Variant Tembrel \\d+\\.\\d+\n"
+                                        "Processor\t.+\nCores\t[1-9]\\d*\nSystem\t.+\n"
+                                        "Compiler\t(GCC|Clang) .+, (Release|RelWithDebInfo|Debug|MinSizeRel)\n"
+                                        "Qt\t6\\.\\d+\\.\\d+\n"
+                                        "Copied\t\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n\n");
+        QVERIFY2(header.match(copied).hasMatch(), qPrintable(copied));
+    }
+
+    // The window's context menu copies the same, also opened from the keyboard.
+    void shouldCopyFromTheContextMenu()
+    {
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        window.runs.ShowBox(TestKind::Lng, BoxRole::Start, 0);
+        window.runs.KeepDuration(TestKind::Lng, 0, 2345);
+        QApplication::clipboard()->setText("before");
+        window.EndButton()->setFocus();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, window.EndButton()->rect().center());
+        QApplication::sendEvent(window.EndButton(), &request);
+        QMenu* menu = window.findChild<QMenu*>();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->actions().size(), 1);
+        QAction* copy = menu->actions().first();
+        QCOMPARE(copy->text(), QString("&Copy results"));
+        QCOMPARE(copy->shortcut(), QKeySequence(QKeySequence::Copy));
+        copy->trigger();
+        QCOMPARE(AfterTheHeader(QApplication::clipboard()->text()),
+                 QString("Test\tRun\tStart\tStop\tElapsed\tMicroseconds\n"
+                         "Long Integer\t1\tStart\t\t\t2345\n\n"
+                         "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n"
+                         "Long Integer\t1\t2345\t2345\t2345\t1.00\n"));
     }
 
     // After a run the focus is on "&End": Enter and keypad Enter press "&Run ALL 3" from any

@@ -24,6 +24,15 @@ from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, COLUMN_LEFTS, OUTER_WIDTHS_AF
 BINARY = os.environ.get("TEMBREL", "")
 OUT = os.environ.get("E2E_OUT", "e2e-out")
 
+def copied_blocks(text):
+    """The copied results' three blocks: the program and its machine, the runs, the
+    summaries; each a text of lines."""
+    blocks = text.split("\n\n")
+    if len(blocks) != 3:
+        raise AssertionError(f"not three blocks of results: {text!r}")
+    return [block if block.endswith("\n") else block + "\n" for block in blocks]
+
+
 # One desktop for the scenarios that one process runs, started by the first of them.
 shared_desktop = None
 
@@ -213,11 +222,12 @@ class ResultBoxes(Scenario):
     def test_ctrl_c_on_a_button_copies_every_result(self):
         self.desktop.key("ctrl+c")
         t = self.texts
-        expected = "Test\tRun\tStart\tStop\tElapsed\n" + "".join(
-            f"Long Integer\t{run}\t" + "\t".join(t[f"Long Integer, run {run}, {role}"] for role in ROLES) + "\n"
+        runs = "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\n" + "".join(
+            f"Long Integer\t{run}\t" + "\t".join(t[f"Long Integer, run {run}, {role}"] for role in ROLES) + "\t"
             for run in (1, 2))
-        poll(3, lambda: self.desktop.clipboard() == expected)
-        self.assertEqual(self.desktop.clipboard(), expected)
+        poll(3, lambda: (self.desktop.clipboard() or "").startswith("Program\t"))
+        _, copied_runs, _ = copied_blocks(self.desktop.clipboard())
+        self.assertEqual(re.sub(r"\t\d+\n", "\t", copied_runs), runs)
 
     def test_tab_into_a_box_selects_its_whole_text(self):
         self.desktop.key("Tab")
@@ -362,6 +372,61 @@ class Ending(Scenario):
                     self.doCleanups()
 
 
+class CopiedResults(Scenario):
+    """Run ALL 3, then the results copied by Ctrl+C and by the window's context menu: the
+    program and its machine, each run with its microseconds, each test's summary."""
+
+    def setUp(self):
+        super().setUp()
+        self.desktop.key("alt+r")
+        self.texts = self.figures(3)
+        self.assertIsNotNone(self.texts, "the three runs' figures over AT-SPI")
+
+    def copied(self, *keys):
+        self.desktop.key(*keys)
+        self.assertTrue(poll(3, lambda: (self.desktop.clipboard() or "").startswith("Program\t")), "copied results")
+        return copied_blocks(self.desktop.clipboard())
+
+    def test_ctrl_c_copies_the_runs_with_their_microseconds_and_each_tests_summary(self):
+        header, runs, summaries = self.copied("ctrl+c")
+        self.assertRegex(header, r"^Program\tInteger versus Variant Tembrel \d+\.\d+\nProcessor\t.+\nCores\t\d+\n"
+                                 r"System\t.+\nCompiler\t.+\nQt\t6\.\d+\.\d+\nCopied\t.+\n$")
+        lines = runs.splitlines()
+        self.assertEqual(lines[0], "Test\tRun\tStart\tStop\tElapsed\tMicroseconds")
+        medians = {}
+        for line, test in zip(lines[1:], ("Variants", "Short Integer", "Long Integer"), strict=True):
+            with self.subTest(test):
+                name, run, start, stop, elapsed, microseconds = line.split("\t")
+                self.assertEqual((name, run), (test, "1"))
+                self.assertEqual([start, stop, elapsed], [self.texts[f"{test}, run 1, {role}"] for role in ROLES])
+                # The box's figure counts whole milliseconds at both ends of the same interval.
+                figure = float(elapsed.split()[0])
+                self.assertLess(abs(int(microseconds) - figure * 1e6), 1000, f"{microseconds} µs against {elapsed}")
+                medians[test] = int(microseconds)
+        rows = summaries.splitlines()
+        self.assertEqual(rows[0], "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer")
+        for row, test in zip(rows[1:4], ("Variants", "Short Integer", "Long Integer"), strict=True):
+            with self.subTest(f"summary of {test}"):
+                us = medians[test]
+                self.assertEqual(row, f"{test}\t1\t{us}\t{us}\t{us}\t{us / medians['Long Integer']:.2f}")
+        self.assertEqual(rows[4:], [], "no warning: one run a test cannot spread")
+
+    def test_the_context_menu_copies_the_same(self):
+        by_keys = self.copied("ctrl+c")
+        for opening in ("Menu", "shift+F10"):
+            with self.subTest(opening):
+                self.desktop.run("xclip", "-selection", "clipboard", "/dev/null")
+                self.desktop.key(opening)
+                self.assertIsNotNone(poll(3, self.menu_shown), "the context menu shown")
+                by_menu = self.copied("c")  # the menu's access key for "Copy results"
+                self.assertEqual(by_menu[1:], by_keys[1:])
+
+    def menu_shown(self):
+        """The program's popup menu, a window of its own beside the main one."""
+        found = (self.desktop.run("xdotool", "search", "--onlyvisible", "--pid", str(self.program.pid)) or "").split()
+        return [window for window in found if window != self.program.window]
+
+
 class CopiedResultsKept(Scenario):
     """What Ctrl+C copied is handed to the desktop's clipboard manager, however the program
     ends, and can still be pasted after it has gone."""
@@ -397,7 +462,7 @@ class CopiedResultsKept(Scenario):
                     self.assertIsNotNone(self.figures(3), "the three runs' figures over AT-SPI")
                     self.desktop.key("ctrl+c")
                     copied = self.desktop.clipboard()
-                    self.assertRegex(copied or "", r"^Test\tRun\tStart\tStop\tElapsed\n(.*\t.* seconds\n){3}$")
+                    self.assertEqual(len(copied_blocks(copied or "")[1].splitlines()), 4, "the header and three runs")
                     if ending == "close":
                         self.desktop.run("wmctrl", "-i", "-c", self.program.window)
                     else:
