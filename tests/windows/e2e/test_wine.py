@@ -5,9 +5,11 @@ missing here too; on the end-to-end tests' desktop, driven through the keyboard,
 and the window manager, and read from outside: its X properties and screenshots (Wine
 offers no screen reader bus). The places are those of tests/e2e/layout.py.
 
-    test_wine.py [SCENARIO...]     TEMBREL_ZIP=ZIP, E2E_OUT=FOLDER for screenshots and logs
+    test_wine.py [SCENARIO...]     TEMBREL_ZIP=ZIP, E2E_OUT=FOLDER for screenshots and logs,
+                                   TEMBREL_READ_CLIPBOARD=read_clipboard.exe
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -28,6 +30,7 @@ WINE64 = "/usr/lib/wine/wine64"
 # two of a colour from one look to the next. A window that stands still changes no more.
 GLOW = 2
 WINESERVER = "/usr/lib/wine/wineserver"
+READ_CLIPBOARD = os.environ.get("TEMBREL_READ_CLIPBOARD", "")
 
 desktop = None
 wine = {}  # the environment of every Wine process: its prefix of this run alone
@@ -130,11 +133,22 @@ class WineScenario(unittest.TestCase):
         self.program.run_a_slice()
         return self.program.screenshot()
 
-    def stop_inside_run(self, send):
+    def end(self, ending):
+        """Ends the program: "End" clicks "&End", "close" is the window manager's close,
+        anything else the keys named."""
+        if ending == "End":
+            x, y, w, h = BUTTONS["End"]
+            self.program.click(x + w // 2, y + h // 2)
+        elif ending == "close":
+            desktop.run("wmctrl", "-i", "-c", self.program.window)
+        else:
+            desktop.key(ending)
+
+    def stop_inside_run(self, send, column=0):
         """Sends what SEND sends to the program while it is stopped, then runs it a slice at
-        a time until a Variants run is seen under way in column 0: its Elapsed box shown,
-        its Stop box not yet. Leaves the program stopped there, so that what is sent next
-        can only reach it through the run's own pump."""
+        a time until a Variants run is seen under way in COLUMN: its Elapsed box shown, its
+        Stop box not yet. Leaves the program stopped there, so that what is sent next can
+        only reach it through the run's own pump."""
         self.program.stop()
         send()
         deadline = time.monotonic() + 20
@@ -142,9 +156,9 @@ class WineScenario(unittest.TestCase):
             picture = self.slice()
             if picture is None:
                 continue
-            if self.drawn(picture, "Variants", "Stop", 0):
+            if self.drawn(picture, "Variants", "Stop", column):
                 return False
-            if self.drawn(picture, "Variants", "Elapsed", 0):
+            if self.drawn(picture, "Variants", "Elapsed", column):
                 return True
         return False
 
@@ -297,15 +311,6 @@ class Ending(WineScenario):
     def setUp(self):
         pass  # each way starts a program of its own
 
-    def end(self, ending):
-        if ending == "Escape":
-            desktop.key("Escape")
-        elif ending == "End":
-            x, y, w, h = BUTTONS["End"]
-            self.program.click(x + w // 2, y + h // 2)
-        else:
-            desktop.run("wmctrl", "-i", "-c", self.program.window)
-
     def test_each_way_ends_the_program_with_status_0(self):
         for ending in ("Escape", "End", "close"):
             for during_a_run in (False, True):
@@ -323,6 +328,112 @@ class Ending(WineScenario):
                         self.assertEqual(self.program.wait_exit(10), 0, "exit status (None: still running)")
                     finally:
                         self.doCleanups()
+
+
+class CopiedResultsKept(WineScenario):
+    """What Ctrl+C copied stays on the Windows clipboard after the program has ended, however
+    it ends: read there by read_clipboard.exe while the program runs and once it has gone.
+
+    Another program of the session (cmd.exe) runs throughout, as Windows keeps its desktop
+    for the whole session. Without one, Wine ends its desktop process (explorer.exe) a few
+    seconds after the prefix's last program, and the next one to start empties the
+    clipboard, which it keeps in step with the X server's, owned by no one by then."""
+
+    # How the program is ended once it has copied its results; "during a run" ends it from
+    # inside a Variants run started by Alt+V, in the column after Run ALL 3's.
+    WAYS = (
+        ("Esc", "Escape", False),
+        ("Alt+E", "alt+e", False),
+        ("the close box", "close", False),
+        ("Esc during a run", "Escape", True),
+    )
+    # The window's rows from the top, each with its first run; as Windows' text, every line
+    # ends in CR LF.
+    COPIED = re.compile(r"Test\tRun\tStart\tStop\tElapsed\r\n"
+                        r"Variants\t1\t[^\t]+\t[^\t]+\t\d*\.\d+ seconds\r\n"
+                        r"Short Integer\t1\t[^\t]+\t[^\t]+\t\d*\.\d+ seconds\r\n"
+                        r"Long Integer\t1\t[^\t]+\t[^\t]+\t\d*\.\d+ seconds\r\n")
+
+    @classmethod
+    def setUpClass(cls):
+        if not os.path.isfile(READ_CLIPBOARD):
+            raise unittest.SkipTest(f"TEMBREL_READ_CLIPBOARD={READ_CLIPBOARD!r}: no such file")
+        with desktop.log("session-cmd.log") as log:
+            cls.session = subprocess.Popen([WINE64, "cmd"], stdin=subprocess.PIPE, stdout=log,
+                                           stderr=subprocess.STDOUT, env=desktop.env(**wine))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stdin.close()  # cmd.exe ends at the end of its input
+        try:
+            cls.session.wait(10)
+        except subprocess.TimeoutExpired:
+            cls.session.kill()
+            cls.session.wait()
+
+    def setUp(self):
+        pass  # each way starts a program of its own
+
+    @staticmethod
+    def clipboard(*options):
+        """The text on the Windows clipboard, or read_clipboard's reason why there is none."""
+        read = subprocess.run([WINE64, READ_CLIPBOARD, *options], env=desktop.env(**wine),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        return read.stdout.decode() if read.returncode == 0 else read.stderr.decode().strip()
+
+    def copied_results(self):
+        text = self.clipboard()
+        return text if self.COPIED.fullmatch(text) else None
+
+    def all_shown(self):
+        picture = self.program.screenshot()
+        return picture is not None and all(self.shows_result(self.looks(picture, test, 0)) for test in BOX_TOPS)
+
+    def end_inside_run(self, ending):
+        """Ends the program from inside a Variants run in column 1, seen under way, and lets
+        it go a slice at a time: the run's Stop box must not be drawn before it has gone."""
+        started = self.stop_inside_run(lambda: desktop.key("alt+v"), column=1)
+        if started:
+            self.end(ending)
+            for _ in range(500):
+                picture = self.slice()
+                if not self.program.alive():
+                    break
+                if picture is not None and self.drawn(picture, "Variants", "Stop", 1):
+                    self.keep(picture, "run-went-on")
+                    self.program.cont()
+                    self.fail("the Variants run ended before the program did")
+        self.program.cont()
+        self.assertTrue(started, "Alt+V started a run seen under way")
+
+    def test_each_way_leaves_the_copied_results_to_paste(self):
+        for what, ending, during_a_run in self.WAYS:
+            with self.subTest(what):
+                # Nothing of the row before: what is read later is this program's.
+                self.clipboard("--empty")
+                self.assertEqual(self.clipboard(), "read_clipboard: the clipboard is empty")
+                WineScenario.setUp(self)
+                try:
+                    desktop.key("alt+r")
+                    self.assertTrue(poll(20, self.all_shown), "the three runs' figures shown")
+                    desktop.key("ctrl+c")
+                    copied = poll(5, self.copied_results)
+                    self.assertIsNotNone(copied, f"the results on the clipboard; it holds {self.clipboard()!r}")
+                    # Taken once, the text stays on the clipboard, as Windows keeps what its
+                    # owner has rendered. Copied anew, it is rendered only on request again:
+                    # what keeps it past the end then is the program's hand-over alone.
+                    self.clipboard("--empty")
+                    desktop.key("ctrl+c")
+                    self.assertEqual(poll(5, lambda: self.clipboard("--offered") == ""), True,
+                                     f"text offered by the second copy; {self.clipboard('--offered')}")
+                    if during_a_run:
+                        self.end_inside_run(ending)
+                    else:
+                        self.end(ending)
+                    self.assertEqual(self.program.wait_exit(10), 0, "exit status (None: still running)")
+                    self.assertEqual(self.clipboard(), copied, "on the clipboard after the end")
+                finally:
+                    self.doCleanups()
 
 
 if __name__ == "__main__":
