@@ -8,3 +8,12 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 add_compile_options(-Wall -Wextra -Wpedantic)
+
+# GCC's link-time optimised objects hold only GCC's intermediate code, which lld cannot
+# read: such a link would end on "undefined symbol: main". Said before the build instead.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_INTERPROCEDURAL_OPTIMIZATION
+    AND CMAKE_EXE_LINKER_FLAGS MATCHES "-fuse-ld=lld")
+  message(FATAL_ERROR "GCC's link-time optimisation (CMAKE_INTERPROCEDURAL_OPTIMIZATION) "
+    "needs a linker that loads GCC's LTO plugin, which lld does not: link with the "
+    "system's linker (GNU ld) or gold, or build with Clang.")
+endif()

@@ -7,7 +7,8 @@
 #   sanitize   GCC with AddressSanitizer and UBSan: every test but those three kinds
 #   clang      Clang, optimised: every test but the package and the window benchmark
 #   gcc-lto    GCC, optimised at link time: the loop checks
-#   clang-lto  Clang with ThinLTO: the loop checks
+#   clang-lto  Clang with ThinLTO and lld: the loop checks
+#   clang-lto-ld  the same with the system's linker (GNU ld), as a distribution links it
 #   win64      64-bit Windows (tools/windows.sh --test): the zip, and its tests under Wine
 #   win32      32-bit Windows: the core's tests under Wine (32-bit Wine is added in CI only)
 # Every build but release treats warnings as errors; build/ stays as tools/run.sh uses it.
@@ -40,7 +41,7 @@ record() { # "NAME=BUILD..." COMMAND...: runs the builds, keeps their status for
 
 record release=build cmake --workflow --preset release
 record "win64=build-win64 win32=build-win32" bash tools/windows.sh --test
-for preset in sanitize clang gcc-lto clang-lto; do
+for preset in sanitize clang gcc-lto clang-lto clang-lto-ld; do
     record "$preset=build-$preset" cmake --workflow --preset "$preset"
 done
 
