@@ -330,6 +330,11 @@ class Ending(WineScenario):
                         self.doCleanups()
 
 
+def without_copy_time(text):
+    """The copied results but for the line with the time they were copied."""
+    return None if text is None else re.sub(r"\r\nCopied\t[^\r]*\r\n", "\r\n", text)
+
+
 class CopiedResultsKept(WineScenario):
     """What Ctrl+C copied stays on the Windows clipboard after the program has ended, however
     it ends: read there by read_clipboard.exe while the program runs and once it has gone.
@@ -434,7 +439,9 @@ class CopiedResultsKept(WineScenario):
                     else:
                         self.end(ending)
                     self.assertEqual(self.program.wait_exit(10), 0, "exit status (None: still running)")
-                    self.assertEqual(self.clipboard(), copied, "on the clipboard after the end")
+                    # The second copy came a moment after the first: its time of copying may differ.
+                    self.assertEqual(without_copy_time(self.clipboard()), without_copy_time(copied),
+                                     "on the clipboard after the end")
                 finally:
                     self.doCleanups()
 
