@@ -12,7 +12,11 @@
 
 #include "failure.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <charconv>
+#else
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -113,16 +117,11 @@ static void FollowTheZoneInForce()
 #endif
 
 #if defined(_WIN32)
-// Windows' C library keeps the zone out of a tm: its strftime takes the zone's name and
-// offset from its own settings, by tm_isdst alone.
+// Windows' C library keeps the zone's name and offset out of a tm; Windows' time formats
+// show neither, so its daylight saving alone tells one zone from another.
 static ClockZone ZoneOf(const std::tm& local)
 {
     return {"", 0, local.tm_isdst > 0};
-}
-
-static void SetZone(std::tm& time, const ClockZone& zone)
-{
-    time.tm_isdst = zone.daylightSaving ? 1 : 0;
 }
 #else
 static ClockZone ZoneOf(const std::tm& local)
@@ -139,14 +138,54 @@ static void SetZone(std::tm& time, const ClockZone& zone)
 }
 #endif
 
+#if defined(_WIN32)
+// Windows gives its regional texts in UTF-16.
+static std::string Utf8Of(const wchar_t* text, int length)
+{
+    if (length == 0)
+        return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size <= 0 || WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), size, nullptr, nullptr) != size)
+        ReportFailure("a text of the regional settings cannot be read");
+    return utf8;
+}
+
+// The time of day in the user's time format, as Windows' own programs show it: the format
+// of the user's locale, or the one chosen in the regional settings of the Control Panel.
+static std::string TimeOfDayText(int hour, int minute, int second, const ClockZone&)
+{
+    SYSTEMTIME timeOfDay{}; // the date members are not read
+    timeOfDay.wHour = static_cast<WORD>(hour);
+    timeOfDay.wMinute = static_cast<WORD>(minute);
+    timeOfDay.wSecond = static_cast<WORD>(second);
+    // The first call gives the length with its closing null, the second the text.
+    const int length = GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &timeOfDay, nullptr, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length <= 0
+        || GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &timeOfDay, nullptr, text.data(), length) != length)
+        ReportFailure("the time of day cannot be converted to text");
+    return Utf8Of(text.c_str(), length - 1);
+}
+
+// "%.3f" with the user's decimal separator. Its digits are the ASCII ones, as Windows' own
+// number texts give them (GetNumberFormatEx): native digits are a matter of display.
+static std::string ThreeDecimalsText(double value)
+{
+    char text[64]; // any single-precision value: at most 39 whole digits, a sign, three decimals
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+    wchar_t separator[8]; // at most three characters and the closing null
+    const int separatorLength = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
+    if (written.ec != std::errc{} || separatorLength <= 0)
+        ReportFailure("the number cannot be converted to text");
+    std::string formatted(text, written.ptr);
+    const std::size_t point = formatted.find('.');
+    return formatted.replace(point, 1, Utf8Of(separator, separatorLength - 1));
+}
+#else
 // Decoding in the encoding of one category's locale (LC_TIME for strftime's texts,
 // LC_NUMERIC for the decimal separator), which may differ from LC_CTYPE's: a user may
 // well have LANG=C.UTF-8 and LC_TIME=ja_JP.EUC-JP.
-#if defined(_WIN32)
-struct DecodingAs {
-    explicit DecodingAs(int) {}
-};
-#else
 // Made again only when the category's locale has changed since its last text.
 static locale_t EncodingOf(int category)
 {
@@ -173,7 +212,6 @@ struct DecodingAs {
     explicit DecodingAs(int category) : previous(uselocale(EncodingOf(category))) {}
     ~DecodingAs() { uselocale(previous); }
 };
-#endif
 
 // The regional texts come in the multibyte encoding of their category's locale, which need
 // not be UTF-8 (EUC-JP, ISO-8859-1, ...); the window takes UTF-8.
@@ -209,6 +247,47 @@ static std::string LocaleTextToUtf8(const char* text, int category)
     return utf8;
 }
 
+// The time of day in the regional time format (strftime's %X), with the zone's name and
+// offset where that format shows them.
+static std::string TimeOfDayText(int hour, int minute, int second, const ClockZone& zone)
+{
+    std::tm timeOfDay{};
+    timeOfDay.tm_hour = hour;
+    timeOfDay.tm_min = minute;
+    timeOfDay.tm_sec = second;
+    timeOfDay.tm_mday = 30; // 30 December 1899, the date of a date value with no date part
+    timeOfDay.tm_mon = 11;
+    timeOfDay.tm_year = -1;
+    SetZone(timeOfDay, zone);
+    // strftime gives 0 for a text that does not fit its buffer, and for an empty text too:
+    // the blank in front tells them apart. The buffer grows until the text fits: a zone's
+    // name is as long as TZ makes it, and TZ, like any one environment string, holds at most
+    // 128 KiB on Linux, far below the 1 MiB at which the growing stops.
+    constexpr std::size_t LargestText = std::size_t(1) << 20;
+    std::string text(64, '\0');
+    std::size_t length;
+    while ((length = std::strftime(text.data(), text.size(), " %X", &timeOfDay)) == 0) {
+        if (text.size() >= LargestText)
+            ReportFailure("the time of day cannot be converted to text");
+        text.resize(text.size() * 2);
+    }
+    text.resize(length);
+    return LocaleTextToUtf8(text.c_str() + 1, LC_TIME);
+}
+
+// "%.3f" with the regional decimal separator (LC_NUMERIC's).
+static std::string ThreeDecimalsText(double value)
+{
+    // Room for any single-precision value: at most 39 whole digits, a sign, the decimal
+    // separator (a few bytes in some locales) and three decimals.
+    char text[64];
+    int length = std::snprintf(text, sizeof text, "%.3f", value);
+    if (length < 0 || length >= static_cast<int>(sizeof text))
+        ReportFailure("the number cannot be converted to text");
+    return LocaleTextToUtf8(text, LC_NUMERIC);
+}
+#endif
+
 LocalTimeOfDay TimeOfDayNow()
 {
     FollowTheZoneInForce();
@@ -226,28 +305,8 @@ std::string DateText(const LocalTimeOfDay& time)
 {
     double fraction = time.date - std::floor(time.date);
     long long seconds = std::llround(fraction * SecondsPerDay) % 86400;
-    std::tm timeOfDay{};
-    timeOfDay.tm_hour = static_cast<int>(seconds / 3600);
-    timeOfDay.tm_min = static_cast<int>(seconds / 60 % 60);
-    timeOfDay.tm_sec = static_cast<int>(seconds % 60);
-    timeOfDay.tm_mday = 30; // 30 December 1899, the date of a date value with no date part
-    timeOfDay.tm_mon = 11;
-    timeOfDay.tm_year = -1;
-    SetZone(timeOfDay, time.zone);
-    // strftime gives 0 for a text that does not fit its buffer, and for an empty text too:
-    // the blank in front tells them apart. The buffer grows until the text fits: a zone's
-    // name is as long as TZ makes it, and TZ, like any one environment string, holds at most
-    // 128 KiB on Linux, far below the 1 MiB at which the growing stops.
-    constexpr std::size_t LargestText = std::size_t(1) << 20;
-    std::string text(64, '\0');
-    std::size_t length;
-    while ((length = std::strftime(text.data(), text.size(), " %X", &timeOfDay)) == 0) {
-        if (text.size() >= LargestText)
-            ReportFailure("the time of day cannot be converted to text");
-        text.resize(text.size() * 2);
-    }
-    text.resize(length);
-    return LocaleTextToUtf8(text.c_str() + 1, LC_TIME);
+    return TimeOfDayText(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                         static_cast<int>(seconds % 60), time.zone);
 }
 
 std::vector<ClockZone> ZonesOfTheComingYear()
@@ -271,13 +330,7 @@ std::vector<ClockZone> ZonesOfTheComingYear()
 
 std::string FormatThreeDecimals(float value)
 {
-    // Room for any single-precision value: at most 39 whole digits, a sign, the decimal
-    // separator (a few bytes in some locales) and three decimals.
-    char text[64];
-    int length = std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
-    if (length < 0 || length >= static_cast<int>(sizeof text))
-        ReportFailure("the number cannot be converted to text");
-    std::string formatted = LocaleTextToUtf8(text, LC_NUMERIC);
+    std::string formatted = ThreeDecimalsText(static_cast<double>(value));
     // "#" shows no digit for a whole part of 0.
     std::size_t zero = formatted[0] == '-' ? 1 : 0;
     if (formatted[zero] == '0' && formatted.size() > zero + 1

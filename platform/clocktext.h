@@ -3,14 +3,16 @@
 #include <string>
 #include <vector>
 
-// The local clock and the texts made from it, following the user's regional settings
-// (LC_TIME and LC_NUMERIC as the process has set them up) and zone (TZ or the system's),
-// in UTF-8 whatever the locale's own encoding.
+// The local clock and the texts made from it, following the user's regional settings and
+// zone (TZ or the system's), in UTF-8 whatever the locale's own encoding. The regional
+// settings are LC_TIME and LC_NUMERIC as the process has set them up; on Windows they are
+// the user's, as Windows' own programs show them (the Control Panel's time format and
+// decimal symbol), whatever the C library's locale.
 
 // The local clock's zone at one moment, as the zone rules give it for that moment.
 struct ClockZone {
-    std::string name;       // its abbreviation then, as %Z shows it: "AEDT", "CET", "+0530"
-    long offsetSeconds = 0; // east of UTC, as %z shows it
+    std::string name;       // its abbreviation then, as %Z shows it: "AEDT", "CET", "+0530" (empty on Windows)
+    long offsetSeconds = 0; // east of UTC, as %z shows it (0 on Windows)
     bool daylightSaving = false;
     bool operator==(const ClockZone&) const = default;
 };
@@ -28,8 +30,9 @@ struct LocalTimeOfDay {
 LocalTimeOfDay TimeOfDayNow();
 
 // The default text of such a time: the time of day alone in the regional time format
-// (strftime's %X), with the value rounded to the nearest second. Where that format shows
-// the zone (%Z) or its offset (%z), they are the time's own.
+// (strftime's %X; on Windows the user's time format), with the value rounded to the nearest
+// second. Where that format shows the zone (%Z) or its offset (%z), they are the time's own;
+// Windows' time formats show neither.
 std::string DateText(const LocalTimeOfDay& time);
 
 // Each zone that the local clock is in at some moment of the coming year, once: the zones

@@ -6,8 +6,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -150,18 +153,70 @@ TEST_CASE("each workload pumps 200 times and shows the passes 10 to 200, each af
     }
 }
 
-TEST_CASE("the clock's texts in Windows' C library")
+// A setting of the user's own, as the Control Panel's regional settings set it, for the
+// life of a test; the value before it comes back afterwards, so that the prefix's next user
+// sees the locale's own.
+struct UserSetting {
+    LCTYPE type;
+    wchar_t previous[80] = {};
+    bool set = false;
+    UserSetting(LCTYPE type, const wchar_t* value) : type(type)
+    {
+        set = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, previous, 80) > 0
+              && SetLocaleInfoW(LOCALE_USER_DEFAULT, type, value);
+    }
+    ~UserSetting()
+    {
+        if (set)
+            SetLocaleInfoW(LOCALE_USER_DEFAULT, type, previous);
+    }
+};
+
+// Run by CTest once for each locale, in that locale (LC_ALL), which Wine makes the Windows
+// user's, as a user of that locale has it.
+TEST_CASE("the clock's texts are the user's regional settings" * doctest::test_suite("regional"))
 {
+    static constexpr double Afternoon = (13 * 3600 + 5 * 60 + 9) / 86400.0, Noon = 0.5,
+                            AfterMidnight = (5 * 60 + 9) / 86400.0;
+    static constexpr float Numbers[] = {0.0f, 0.25f, 1.234f, 75.5f, 0.0005f, 1234.5f};
     static const struct {
-        float value;
-        const char* text;
-    } numbers[] = {
-        {0.0f, ".000"}, {0.25f, ".250"}, {1.234f, "1.234"}, {75.5f, "75.500"}, {0.0005f, ".001"},
+        const wchar_t* locale;
+        std::string afternoon; // 13:05:09
+        std::string noon;
+        std::string afterMidnight; // 00:05:09
+        std::string numbers[std::size(Numbers)];
+    } rows[] = {
+        {L"de-DE", "13:05:09", "12:00:00", "00:05:09", {",000", ",250", "1,234", "75,500", ",001", "1234,500"}},
+        {L"en-US", "1:05:09 PM", "12:00:00 PM", "12:05:09 AM", {".000", ".250", "1.234", "75.500", ".001", "1234.500"}},
+        {L"ja-JP", "13:05:09", "12:00:00", "0:05:09", {".000", ".250", "1.234", "75.500", ".001", "1234.500"}},
     };
-    for (const auto& number : numbers)
-        CHECK(FormatThreeDecimals(number.value) == number.text);
-    CHECK(DateText({0.5, {}}) == "12:00:00"); // the C locale's time format
-    CHECK(DateText({0.75 + 1.0 / 86400.0, {}}) == "18:00:01");
+    wchar_t locale[LOCALE_NAME_MAX_LENGTH];
+    REQUIRE(GetUserDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH) > 0);
+    const auto* row = std::find_if(std::begin(rows), std::end(rows),
+                                   [&](const auto& row) { return std::wcscmp(row.locale, locale) == 0; });
+    REQUIRE_MESSAGE(row != std::end(rows), "run in one of the table's locales, e.g. LC_ALL=de_DE.UTF-8");
+    MESSAGE("the user's locale: " << std::string(locale, locale + std::wcslen(locale)));
+
+    SUBCASE("as the locale has them")
+    {
+        CHECK(DateText({Afternoon, {}}) == row->afternoon);
+        CHECK(DateText({Noon, {"", 0, true}}) == row->noon);
+        CHECK(DateText({1.0 + AfterMidnight, {}}) == row->afterMidnight);
+        for (std::size_t index = 0; index < std::size(Numbers); ++index) {
+            CAPTURE(Numbers[index]);
+            CHECK(FormatThreeDecimals(Numbers[index]) == row->numbers[index]);
+        }
+    }
+    SUBCASE("as the user chose them, over the locale's")
+    {
+        UserSetting timeFormat(LOCALE_STIMEFORMAT, L"H時mm分ss秒");
+        UserSetting decimalSymbol(LOCALE_SDECIMAL, L"·");
+        REQUIRE(timeFormat.set);
+        REQUIRE(decimalSymbol.set);
+        CHECK(DateText({Afternoon, {}}) == "13時05分09秒");
+        CHECK(FormatThreeDecimals(1.234f) == "1·234");
+        CHECK(FormatThreeDecimals(0.25f) == "·250");
+    }
 }
 
 TEST_CASE("the time of day is the local time that Windows gives")
