@@ -1003,7 +1003,8 @@ private slots:
         window.runs.KeepDuration(TestKind::Lng, 0, 2345);
         QApplication::clipboard()->setText("before");
         window.EndButton()->setFocus();
-        QContextMenuEvent request(QContextMenuEvent::Keyboard, window.EndButton()->rect().center());
+        const QPoint centre = window.EndButton()->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, centre, window.EndButton()->mapToGlobal(centre));
         QApplication::sendEvent(window.EndButton(), &request);
         QMenu* menu = window.findChild<QMenu*>();
         QVERIFY(menu);
