@@ -303,7 +303,7 @@ frmTembrel::~frmTembrel()
 
 void frmTembrel::PrepareColumn(TestKind test, std::int16_t column)
 {
-    BoxFamily* families = boxes[static_cast<int>(test)];
+    auto& families = boxes[static_cast<int>(test)];
     const float offset = static_cast<float>(MultiplyChecked(column, ColumnPitch));
     for (int role = 0; role < RoleCount; ++role) {
         QLineEdit* box = AddFamilyElement(families[role], column);
@@ -324,7 +324,7 @@ QPushButton* frmTembrel::TestButton(TestKind test) const
 
 QLineEdit* frmTembrel::ResultBox(TestKind test, BoxRole role, int column) const
 {
-    return column >= 0 && column < FamilySize ? boxes[int(test)][int(role)].elements[column] : nullptr;
+    return column >= 0 && column < RunsPerTest ? boxes[int(test)][int(role)][column] : nullptr;
 }
 
 Workload frmTembrel::TestWorkload(TestKind test)
@@ -358,7 +358,7 @@ QString frmTembrel::ResultsText() const
     std::optional<RunSummary> summaries[TestCount];
     for (TestKind test : Bands) {
         std::vector<std::int64_t> finished;
-        for (std::int16_t column = 0; column < FamilySize; ++column) {
+        for (std::int16_t column = 0; column < RunsPerTest; ++column) {
             const QLineEdit* start = ResultBox(test, BoxRole::Start, column);
             if (!start || start->isHidden())
                 continue;

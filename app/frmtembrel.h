@@ -80,8 +80,8 @@ private:
     QPushButton* cmdShort = nullptr;
     QPushButton* cmdVariant = nullptr;
     QPushButton* cmdStop = nullptr;
-    BoxFamily boxes[TestCount][RoleCount];
+    QLineEdit* boxes[TestCount][RoleCount][RunsPerTest] = {}; // each a box family, by column
     // Each finished run's duration in microseconds, by test and column.
-    std::optional<std::int64_t> durations[TestCount][FamilySize];
+    std::optional<std::int64_t> durations[TestCount][RunsPerTest];
     QMenu* contextMenu = nullptr;
 };

@@ -6,8 +6,6 @@
 #include "runtexts.h"
 #include "systemtime.h"
 
-static constexpr std::int16_t LastColumn = 5;
-
 // Each test's run counter, by TestKind.
 static constexpr std::int16_t RunWindow::*RunCounters[TestCount] = {
     &RunWindow::LngRuns, &RunWindow::IntRuns, &RunWindow::VarRuns};
@@ -16,7 +14,7 @@ void RunTest(RunWindow& window, TestKind test, Workload workload)
 {
     std::int16_t& runs = window.*RunCounters[static_cast<int>(test)];
     const std::int16_t column = runs;
-    if (column > LastColumn)
+    if (column >= RunsPerTest)
         return;
     runs = AddChecked(column, std::int16_t(1)); // taken before anything else, so a run
                                                 // started meanwhile gets the next column

@@ -10,6 +10,9 @@
 enum class TestKind { Lng, Int, Var };
 inline constexpr int TestCount = 3;
 
+// Each test runs at most this often, each run in a result column of its own.
+inline constexpr std::int16_t RunsPerTest = 6;
+
 // The three boxes of a result column.
 enum class BoxRole { Start, Stop, Elapse };
 inline constexpr int RoleCount = 3;

@@ -10,18 +10,18 @@
 // Each element carries its index, for what reads the window from outside (a trace of its texts).
 static constexpr const char* indexProperty = "boxIndex";
 
-void StartFamily(BoxFamily& family, QLineEdit* first)
+void StartFamily(BoxFamily family, QLineEdit* first)
 {
     if (!first)
         ReportFailure("a box family has no element 0");
     first->setProperty(indexProperty, 0);
-    family.elements[0] = first;
+    family[0] = first;
 }
 
-QLineEdit* AddFamilyElement(BoxFamily& family, int index)
+QLineEdit* AddFamilyElement(BoxFamily family, int index)
 {
-    QLineEdit* first = family.elements[0];
-    if (index <= 0 || index >= FamilySize || !first || family.elements[index])
+    QLineEdit* first = family[0];
+    if (index <= 0 || static_cast<std::size_t>(index) >= family.size() || !first || family[index])
         ReportFailure("a text box cannot be added to its family at that index");
     // A new element starts empty: element 0's text would be a stale result.
     auto* element = new QLineEdit(first->parentWidget());
@@ -36,6 +36,6 @@ QLineEdit* AddFamilyElement(BoxFamily& family, int index)
     element->setFocusPolicy(first->focusPolicy());
     CopyPlace(element, first);
     element->hide();
-    family.elements[index] = element;
+    family[index] = element;
     return element;
 }
