@@ -6,7 +6,6 @@
 #include <cstring>
 #include <clocale>
 #include <ctime>
-#include <cuchar>
 #include <string>
 #include <utility>
 
@@ -17,6 +16,8 @@
 
 #include <charconv>
 #else
+#include <iconv.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -183,67 +184,50 @@ static std::string ThreeDecimalsText(double value)
     return formatted.replace(point, 1, Utf8Of(separator, separatorLength - 1));
 }
 #else
-// Decoding in the encoding of one category's locale (LC_TIME for strftime's texts,
-// LC_NUMERIC for the decimal separator), which may differ from LC_CTYPE's: a user may
-// well have LANG=C.UTF-8 and LC_TIME=ja_JP.EUC-JP.
-// Made again only when the category's locale has changed since its last text.
-static locale_t EncodingOf(int category)
+// The regional texts come in the multibyte encoding of their category's locale (LC_TIME for
+// strftime's texts, LC_NUMERIC for the decimal separator), which need not be UTF-8 (EUC-JP,
+// ISO-8859-1, GB18030, ...) nor LC_CTYPE's: a user may well have LANG=C.UTF-8 and
+// LC_TIME=ja_JP.EUC-JP. The window takes UTF-8. A converter from each category's encoding
+// is made again only when that category's locale has changed since its last text.
+static iconv_t ConverterToUtf8(int category)
 {
+    static const iconv_t none = reinterpret_cast<iconv_t>(-1);
     struct Made {
         std::string name;
-        locale_t encoding = locale_t{};
+        iconv_t converter = none;
     };
     static Made made[2]; // LC_TIME's, LC_NUMERIC's
     Made& entry = made[category == LC_TIME ? 0 : 1];
     const char* name = std::setlocale(category, nullptr);
-    if (!entry.encoding || entry.name != name) {
-        locale_t encoding = newlocale(LC_CTYPE_MASK, name, locale_t{});
-        if (!encoding)
+    if (entry.converter == none || entry.name != name) {
+        locale_t locale = newlocale(LC_CTYPE_MASK, name, locale_t{});
+        if (!locale)
             ReportFailure("the encoding of the regional settings cannot be found");
-        if (entry.encoding)
-            freelocale(entry.encoding);
-        entry = {name, encoding};
+        const iconv_t converter = iconv_open("UTF-8", nl_langinfo_l(CODESET, locale));
+        freelocale(locale);
+        if (converter == none)
+            ReportFailure("the encoding of the regional settings cannot be converted");
+        if (entry.converter != none)
+            iconv_close(entry.converter);
+        entry = {name, converter};
     }
-    return entry.encoding;
+    return entry.converter;
 }
 
-struct DecodingAs {
-    locale_t previous;
-    explicit DecodingAs(int category) : previous(uselocale(EncodingOf(category))) {}
-    ~DecodingAs() { uselocale(previous); }
-};
-
-// The regional texts come in the multibyte encoding of their category's locale, which need
-// not be UTF-8 (EUC-JP, ISO-8859-1, ...); the window takes UTF-8.
 static std::string LocaleTextToUtf8(const char* text, int category)
 {
-    DecodingAs encoding(category);
-    std::string utf8;
-    std::mbstate_t state{};
-    const char* end = text + std::strlen(text);
-    while (text < end) {
-        char32_t code;
-        std::size_t length = std::mbrtoc32(&code, text, static_cast<std::size_t>(end - text), &state);
-        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)
-            || length == static_cast<std::size_t>(-3) || length == 0)
-            ReportFailure("a text of the regional settings cannot be read");
-        text += length;
-        if (code < 0x80) {
-            utf8 += static_cast<char>(code);
-        } else if (code < 0x800) {
-            utf8 += static_cast<char>(0xC0 | code >> 6);
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | code >> 12);
-            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | code >> 18);
-            utf8 += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
+    const iconv_t converter = ConverterToUtf8(category);
+    iconv(converter, nullptr, nullptr, nullptr, nullptr); // from the initial shift state
+    std::string in = text;
+    // Each character takes at least one byte in, and at most four in UTF-8.
+    std::string utf8(4 * in.size(), '\0');
+    char* from = in.data();
+    std::size_t fromLeft = in.size();
+    char* to = utf8.data();
+    std::size_t toLeft = utf8.size();
+    if (iconv(converter, &from, &fromLeft, &to, &toLeft) == static_cast<std::size_t>(-1))
+        ReportFailure("a text of the regional settings cannot be read");
+    utf8.resize(utf8.size() - toLeft);
     return utf8;
 }
 
