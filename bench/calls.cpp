@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "modtime.h"
-#include "runtexts.h"
+#include "runtest.h"
 
 const NamedWorkload namedWorkloads[3] = {
     {"long", RunLongWorkload},

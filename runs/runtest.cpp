@@ -1,9 +1,8 @@
 #include "runtest.h"
 
 #include "checked.h"
-#include "clocktext.h"
+#include "timeandnumbertexts.h"
 #include "modtime.h"
-#include "runtexts.h"
 #include "systemtime.h"
 
 // Each test's run counter, by TestKind.
@@ -43,4 +42,9 @@ void ShowStopAndElapsed(RunWindow& window, TestKind test, std::int16_t column, c
     const std::int64_t microseconds = MonotonicMicroseconds() - mark.microseconds;
     window.SetBoxText(test, BoxRole::Elapse, column, ElapsedText(seconds));
     window.KeepDuration(test, column, microseconds);
+}
+
+std::string ElapsedText(float seconds)
+{
+    return FormatThreeDecimals(seconds) + " seconds";
 }

@@ -36,6 +36,9 @@ struct RunWindow {
     PumpEvents Pump;
 };
 
+// The elapsed seconds as a run shows them: "#.000" followed by " seconds".
+std::string ElapsedText(float seconds);
+
 // One run of `test`, in the next column of its own; nothing at all once the test has had
 // its six runs.
 void RunTest(RunWindow& window, TestKind test, Workload workload);

@@ -7,10 +7,10 @@
 
 #include "boxfamily.h"
 #include "childprocess.h"
-#include "clocktext.h"
+#include "timeandnumbertexts.h"
 #include "frmtembrel.h"
 #include "messageboxes.h"
-#include "runtexts.h"
+#include "runtest.h"
 
 // The boxes' font, fitted as the window is made, shows whole every text that a run can put
 // in them: figures up to the stopwatch's limit of 2^31 - 1 ms, and the times of day in the

@@ -12,8 +12,8 @@
 #include <ctime>
 
 #include "childprocess.h"
-#include "clocktext.h"
-#include "runtexts.h"
+#include "timeandnumbertexts.h"
+#include "runtest.h"
 
 // The texts a run shows, in the C locale and in others: a decimal comma, times of day in
 // other scripts and encodings, with the zone's name (%Z) or its offset (%z).

@@ -12,12 +12,12 @@
 #include <clocale>
 
 #include "childprocess.h"
-#include "clocktext.h"
+#include "timeandnumbertexts.h"
 #include "controlledcount.h"
 #include "failure.h"
 #include "frmtembrel.h"
 #include "modtime.h"
-#include "runtexts.h"
+#include "runtest.h"
 #include "screenpacing.h"
 #include "twips.h"
 

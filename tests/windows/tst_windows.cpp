@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "checked.h"
-#include "clocktext.h"
+#include "timeandnumbertexts.h"
 #include "modtime.h"
 #include "systemtime.h"
 #include "variant.h"

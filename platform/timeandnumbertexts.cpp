@@ -1,4 +1,4 @@
-#include "clocktext.h"
+#include "timeandnumbertexts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,0 @@
-#include "runtexts.h"
-
-#include "clocktext.h"
-
-std::string ElapsedText(float seconds)
-{
-    return FormatThreeDecimals(seconds) + " seconds";
-}
