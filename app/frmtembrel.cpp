@@ -187,6 +187,8 @@ frmTembrel::frmTembrel(QWidget* parent)
                   "a caption without its access key, a row out of place or a tab position taken twice");
     setWindowTitle(Caption);
     setWindowIcon(QIcon(":/icon/tembrel.ico"));
+    // On Windows a fixed-size dialog's frame: neither maximise nor resizing offered.
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     PlaceTwips(this, ClientLeft, ClientTop, ClientWidth, ClientHeight);
 
     // The buttons are all of one size, and share one font that fits every caption.
