@@ -193,6 +193,8 @@ frmTembrel::frmTembrel(QWidget* parent)
     ShowFailuresInMessageBox(Caption); // first: the window's fonts and layout can fail
     setWindowTitle(Caption);
     setWindowIcon(QIcon(":/icon/tembrel.ico"));
+    // On Windows a fixed-size dialog's frame: neither maximise nor resizing offered.
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     PlaceTwips(this, ClientLeft, ClientTop, ClientWidth, ClientHeight);
 
     // The buttons are all of one size, and share one font that fits every caption.

@@ -276,6 +276,43 @@ class Widening(WineScenario):
         self.assertEqual(changed, 0, "pixels of the window changed")
 
 
+class FixedSize(WineScenario):
+    """A fixed-size dialog: the window manager offers neither maximise nor resizing, and
+    asked for either all the same, the client area keeps its size, as first shown and once
+    six runs of Run ALL 3 have widened it."""
+
+    def offers_neither_and_keeps(self, size):
+        """What the window manager offers, and the client size and maximised state once it
+        has been asked to maximise the window and to make it 300 x 200."""
+        actions = self.program.property("_NET_WM_ALLOWED_ACTIONS")
+        self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+        offered = [action for action in ("RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT")
+                   if f"_NET_WM_ACTION_{action}" in actions]
+        desktop.run("wmctrl", "-i", "-r", self.program.window, "-b", "add,maximized_vert,maximized_horz")
+        desktop.xdotool("windowsize", self.program.window, "300", "200")
+        time.sleep(1)
+        maximised = "_NET_WM_STATE_MAXIMIZED" in self.program.property("_NET_WM_STATE")
+        self.assertEqual((offered, self.program.client_size(), maximised), ([], size, False),
+                         "actions offered, client size, maximised")
+
+    def test_neither_maximised_nor_resized_before_and_after_six_runs(self):
+        with self.subTest("as first shown"):
+            self.offers_neither_and_keeps(CLIENT_SIZE)
+        poll(10, lambda: self.program.frame_width() is not None)
+        frame = self.program.frame_width()
+        self.assertIn(frame, OUTER_WIDTHS_AFTER_RUNS, "a frame width with its widths known")
+        for run in range(6):
+            desktop.key("alt+r")
+            if self.wait_result("Variants", run, 20) is None:
+                self.keep(self.program.screenshot(), f"run-{run + 1}")
+                self.fail(f"Run ALL 3, run {run + 1}: its Variants boxes show no result after 20 s")
+        widened = self.program.settled_outer_width()
+        self.assertEqual(widened, OUTER_WIDTHS_AFTER_RUNS[frame][-1], "the outer width after six runs")
+        with self.subTest("after six runs"):
+            self.offers_neither_and_keeps((widened - frame, CLIENT_SIZE[1]))
+        self.keep(self.program.screenshot(), "after-maximise-request")
+
+
 class NestedRun(WineScenario):
     def test_alt_v_during_a_variants_run_takes_the_next_column(self):
         # A click on "&Variants" starts a run; Alt+V, sent while it is seen under way,
