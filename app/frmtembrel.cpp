@@ -25,7 +25,7 @@
 #include "machine.h"
 #include "runsummary.h"
 #include "runtest.h"
-#include "screenpacing.h"
+#include "eventpump.h"
 #include "twips.h"
 
 namespace {

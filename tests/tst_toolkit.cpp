@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "screenpacing.h"
+#include "eventpump.h"
 #include "twips.h"
 
 // The toolkit on bare widgets. Twips become pixels and pixels twips at the resolution

@@ -18,7 +18,7 @@
 #include "frmtembrel.h"
 #include "modtime.h"
 #include "runtest.h"
-#include "screenpacing.h"
+#include "eventpump.h"
 #include "twips.h"
 
 Q_DECLARE_METATYPE(TestKind)

@@ -34,7 +34,7 @@
 #include "boxfamily.h"
 #include "frmtembrel.h"
 #include "modtime.h"
-#include "screenpacing.h"
+#include "eventpump.h"
 #include "windowmessages.h"
 #include "workload.h"
 

@@ -1,4 +1,4 @@
-#include "screenpacing.h"
+#include "eventpump.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

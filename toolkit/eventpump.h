@@ -1,5 +1,8 @@
 #pragma once
 
+// The event pump of a run (PumpWindowEvents), and the pacing of the screen's updates while
+// the pumps of a run follow each other.
+
 class QLineEdit;
 class QString;
 class QWidget;
