@@ -80,7 +80,8 @@ check_loops() { # binary function workload awk-options...
 }
 
 # One function's code as the linker placed it nowhere: offsets from its start, branches
-# within it by offset, calls and data by the name of what they reach.
+# within it by offset, calls and data by the name of what they reach; alignment padding,
+# which never runs, left out.
 placeless() { # disassembly name
     function_body "$1" "$2" | awk -v name="$2" '
         function hex(h,    i, v) { v = 0; for (i = 1; i <= length(h); i++) v = v * 16 + index("0123456789abcdef", substr(h, i, 1)) - 1; return v }
@@ -89,6 +90,7 @@ placeless() { # disassembly name
             line = $0; sub(/^ */, "", line)
             at = hex(substr(line, 1, index(line, ":") - 1)); if (NR == 1) start = at
             sub(/^[^\t]*\t/, "", line)
+            if (line ~ /(^|[ \t])(nop|xchg +%ax,%ax)/ || line ~ /^(data16|cs)/ || line ~ /^lea[ \t]+0x0\(%e[sd]i(,%eiz,1)?\),%e[sd]i$/) next
             if (match(line, /[0-9a-f]+ <.*>$/)) {
                 target = substr(line, RSTART, RLENGTH); place = target; sub(/ .*/, "", place)
                 sub(/^[^<]*</, "", target); sub(/>$/, "", target)
@@ -153,10 +155,9 @@ count_calls() { # workload function calls
         /^cfn=/ {
             callee = substr($0, 5); clone = ""
             if (match(callee, /\[clone [^]]*\]/)) clone = " " substr(callee, RSTART, RLENGTH)
-            if (callee ~ /^std::_Function_handler</ && index(callee, "::{lambda")) { # by the function whose lambda it is
-                callee = substr(callee, 1, index(callee, "::{lambda") - 1); sub(/\(\)$/, "", callee); sub(/\[abi:[^]]*\]$/, "", callee)
-                match(callee, /[A-Za-z_][A-Za-z0-9_]*$/); callee = substr(callee, RSTART, RLENGTH)
-            }
+            # a lambda by the function it is in: GCC names it {lambda...}, Clang $_N
+            if (callee ~ /^std::_Function_handler</ && match(callee, /[A-Za-z_][A-Za-z0-9_]*(\[abi:[^]]*\])?\(\)::([{]lambda|[$]_)/))
+                callee = substr(callee, RSTART, RLENGTH)
             sub(/[[(].*/, "", callee); callee = callee clone
         }
         /^calls=/ { cost = 1; if (inside) { split(substr($0, 7), n, " "); called[callee] += n[1] }; next }
