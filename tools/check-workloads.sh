@@ -155,9 +155,11 @@ count_calls() { # workload function calls
         /^cfn=/ {
             callee = substr($0, 5); clone = ""
             if (match(callee, /\[clone [^]]*\]/)) clone = " " substr(callee, RSTART, RLENGTH)
-            # a lambda by the function it is in: GCC names it {lambda...}, Clang $_N
-            if (callee ~ /^std::_Function_handler</ && match(callee, /[A-Za-z_][A-Za-z0-9_]*(\[abi:[^]]*\])?\(\)::([{]lambda|[$]_)/))
-                callee = substr(callee, RSTART, RLENGTH)
+            # a lambda by the function it is in (GCC names it {lambda...}, Clang $_N), whatever
+            # ThinLTO renamed its invoker to
+            if (callee ~ /^std::_Function_handler</ && match(callee, /[A-Za-z_][A-Za-z0-9_]*(\[abi:[^]]*\])?\(\)::([{]lambda|[$]_)/)) {
+                callee = substr(callee, RSTART, RLENGTH); clone = ""
+            }
             sub(/[[(].*/, "", callee); callee = callee clone
         }
         /^calls=/ { cost = 1; if (inside) { split(substr($0, 7), n, " "); called[callee] += n[1] }; next }
@@ -170,7 +172,7 @@ count_calls() { # workload function calls
 }
 
 ran_at() { awk -v at="$2" '$1 == at { print $2; found = 1 } END { if (!found) print 0 }' "$1"; }
-called() { awk -v name="$2" '$1 == name { print $2; found = 1 } END { if (!found) print 0 }' "$1"; }
+called() { awk -v name="$2" '$1 == name && NF == 2 { print $2; found = 1 } END { if (!found) print 0 }' "$1"; }
 
 # Each workload counted in one call and in two: the second call must do what the first
 # did, and the instructions of that second call are divided by its inner iterations.
