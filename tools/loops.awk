@@ -1,7 +1,9 @@
 # Judges the counting loops of one function, read from `objdump -d --no-show-raw-insn -C`,
 # and prints one line: "ok ..." with what it found, or "FAIL ..." with what it found.
-#   awk -v check=integer -v width=16|32 -f loops.awk function.s
-#       the inner loop of an integer workload and its pass counter, in `width` bits
+#   awk -v check=integer -v width=16|32 -v passes=P -v additions=N -v texts=T -f loops.awk function.s
+#       the inner loop of an integer workload and its pass counter, in `width` bits, and
+#       the work that the function does when followed instruction by instruction: P
+#       passes of N additions, P pumps and T progress texts a call
 #   awk -v check=variant -f loops.awk function.s
 #       the inner loop of the Variants workload
 #   awk -v check=hotpath -f loops.awk function.s
@@ -43,6 +45,7 @@ function family(register) { # the register, whatever width it is named in
     sub(/ <.*>$/, "", text[n])
     split(line, field, /[ \t]+/)
     M[n] = field[1]; O[n] = field[2]; T[n] = ""
+    if (M[n] ~ /^(repz?|notrack|bnd)$/) { M[n] = field[2]; O[n] = field[3] }
     if (M[n] ~ /^j/ && O[n] ~ /^[0-9a-f]+$/) T[n] = key(O[n])
     symbol[n] = ""
     if (match(line, /<.*>$/)) symbol[n] = substr(line, RSTART + 1, RLENGTH - 2)
@@ -71,10 +74,12 @@ function placed(first, last,    start, end, lines, fewest) {
 }
 
 END {
+    passesBound = sprintf("$0x%x", passes); additionsBound = sprintf("$0x%x", additions)
     if (width == 16) reg = "^%(ax|bx|cx|dx|si|di|bp|r([89]|1[0-5])w)$"
     if (width == 32) reg = "^%(eax|ebx|ecx|edx|esi|edi|ebp|r([89]|1[0-5])d)$"
     if (n == 0) print "FAIL no instructions"
     else if (check == "integer" && reg == "") print "FAIL no such width: " width
+    else if (check == "integer" && !(passes > 0 && additions > 0 && texts > 0)) print "FAIL no passes, additions and texts given"
     else if (check == "integer") CheckIntegerLoops()
     else if (check == "variant") CheckVariantLoop()
     else if (check == "hotpath") CheckHotPath()
@@ -82,8 +87,10 @@ END {
 }
 
 # An integer workload: its inner loop is two additions of 1 (add or inc) in the width,
-# each followed by an overflow branch, and a compare with 32000 in the width, nothing
-# else; its pass counter steps the same way and is compared with 200 in the width.
+# each followed by an overflow branch, and a compare with the additions in the width,
+# nothing else; its pass counter steps the same way and is compared with the passes in
+# the width. Then the function is followed from its entry to its return, and must make
+# exactly the passes, additions, pumps and texts it is given.
 function isStep(j) { return (M[j] ~ /^add/ && O[j] ~ /^\$0x1,/) || M[j] ~ /^inc/ }
 function stepRegister(j,    r) { r = O[j]; sub(/^\$0x1,/, "", r); return r }
 function overflowBranch(j) { return M[j] ~ /^jn?o$/ }
@@ -101,10 +108,10 @@ function CheckIntegerLoops() {
             if (isStep(j)) {
                 if (stepRegister(j) !~ reg || !overflowBranch(j + 1)) { other++; continue }
                 steps++
-                if (steps == 1) first = stepRegister(j); else second = stepRegister(j)
+                if (steps == 1) { first = stepRegister(j); firstStep = j } else { second = stepRegister(j); secondStep = j }
                 j++
             } else if (M[j] ~ /^cmp/ && split(O[j], op, ",") == 2 && op[2] ~ reg \
-                       && (op[1] ~ reg || op[1] == "$0x7d00") && M[j + 1] ~ /^j/ && M[j + 1] != "jmp") {
+                       && (op[1] ~ reg || op[1] == additionsBound) && M[j + 1] ~ /^j/ && M[j + 1] != "jmp") {
                 cmps++; left = op[1]; right = op[2]
                 if (j + 1 != i) j++
             } else if (M[j] != "jmp") {
@@ -117,11 +124,12 @@ function CheckIntegerLoops() {
         if (left == first || left == second) { counter = left; bound = right }
         else { counter = right; bound = left }
         if (counter != first && counter != second || bound == first || bound == second) continue
-        if (bound != "$0x7d00" && !loaded[family(bound) "=$0x7d00"]) continue
+        if (bound != additionsBound && !loaded[family(bound) "=" additionsBound]) continue
         inner++; innerEdge = i; innerCounter = counter
+        accumulatorStep = counter == first ? secondStep : firstStep; counterStep = counter == first ? firstStep : secondStep
     }
     if (inner != 1) {
-        print "FAIL " inner " inner loops of two " width "-bit additions of 1, each with an overflow branch, and a " width "-bit compare with 32000; the loops found:" loops
+        print "FAIL " inner " inner loops of two " width "-bit additions of 1, each with an overflow branch, and a " width "-bit compare with " additions "; the loops found:" loops
         return
     }
     # The pass counter: the one other step of the counting, with its overflow branch and
@@ -134,19 +142,19 @@ function CheckIntegerLoops() {
     for (j = 1; j <= n; j++) {
         if (inBody(j, innerEdge) || (j in elsewhere) || !isStep(j)) continue
         passSteps++; found = found "; " text[j] "; " text[j + 1]
-        if (stepRegister(j) ~ reg && overflowBranch(j + 1) && family(stepRegister(j)) != family(innerCounter))
-            pass = stepRegister(j)
-        else
+        if (stepRegister(j) ~ reg && overflowBranch(j + 1) && family(stepRegister(j)) != family(innerCounter)) {
+            pass = stepRegister(j); passStep = j
+        } else
             pass = ""
     }
-    # Its bound test: the pass counter compared with 200 or with a register in its width;
-    # a compare with 200 of anything else is the bound test in another width.
+    # Its bound test: the pass counter compared with the passes or with a register in its
+    # width; a compare with the passes of anything else is the bound test in another width.
     passCompares = 0; wrongCompares = 0
     for (j = 1; j <= n; j++) {
         if (inBody(j, innerEdge) || (j in elsewhere) || M[j] !~ /^cmp/ || split(O[j], op, ",") != 2) continue
-        if (op[1] == "$0xc8" && op[2] == pass && pass != "" || (op[1] == pass && op[2] ~ reg) || (op[2] == pass && op[1] ~ reg)) {
+        if (op[1] == passesBound && op[2] == pass && pass != "" || (op[1] == pass && op[2] ~ reg) || (op[2] == pass && op[1] ~ reg)) {
             passCompares++; found = found "; " text[j]
-        } else if (op[1] == "$0xc8") {
+        } else if (op[1] == passesBound) {
             wrongCompares++; found = found "; " text[j]
         }
     }
@@ -158,7 +166,10 @@ function CheckIntegerLoops() {
         print "FAIL the inner loop crosses a 64-byte line: " placement ": " bodyText(innerEdge)
         return
     }
-    print "ok inner loop " bodyText(innerEdge) " | pass counter:" substr(found, 2) " | inner loop " placement
+    done = placement
+    countAt = " | counted at 0x" bare(A[accumulatorStep]) " 0x" bare(A[counterStep]) " 0x" bare(A[passStep])
+    if (!FollowCounting()) return
+    print "ok inner loop " bodyText(innerEdge) " | pass counter:" substr(found, 2) " | inner loop " done " | " ranText countAt
 }
 
 # The Variants workload: its inner loop calls VariantAdd, VariantMove and VariantLoopNext
@@ -191,4 +202,316 @@ function CheckHotPath(    j, k, s) {
     for (k = 1; k <= j; k++) s = s (k > 1 ? "; " : "") text[k]
     if (placed(1, j) != "") print "FAIL the fast path crosses a 64-byte line: " placement ": " s
     else print "ok fast path of " j " instructions " placement ": " s
+}
+
+# ---- Following the counting ----
+# The function is run on paper from its entry to its return: registers hold known values
+# or nothing known, memory is not modelled (a load gives nothing known, a store is
+# dropped), flags come from the last instruction that set them. A branch on flags that
+# nothing known set (a test of a std::function or of a string's buffer, which do not
+# depend on the counting) falls through, unless falling through would raise an overflow
+# or throw; a call keeps the registers that every calling convention keeps. The inner
+# loop is followed once for each state it is entered in and then replayed, so a call's
+# millions of additions cost one pass of following. What it counts is how often each
+# instruction ran, as callgrind counts them in a real run.
+function bare(a) { sub(/^0+/, "", a); return a == "" ? "0" : a }
+function hexIn(hex, w,    i, v) { # the hex text as a w-bit value; known = 0 past 2^53
+    v = 0; known = 1
+    for (i = 1; i <= length(hex); i++) {
+        v = v * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
+        if (w <= 32) v %= 2 ^ w
+        else if (v >= 2 ^ 53) { known = 0; return 0 }
+    }
+    return v
+}
+function wrapped(v, w) { # v modulo 2^w; known = 0 where a double cannot hold it
+    known = 1
+    if (w > 32 && (v < 0 || v >= 2 ^ 53)) { known = 0; return 0 }
+    v %= 2 ^ w
+    return v < 0 ? v + 2 ^ w : v
+}
+function signed(v, w) { return v >= 2 ^ (w - 1) ? v - 2 ^ w : v }
+function bitwise(a, b, op, w,    i, r, x, y, bit) {
+    r = 0; bit = 1
+    for (i = 0; i < w; i++) {
+        x = a % 2; y = b % 2; a = (a - x) / 2; b = (b - y) / 2
+        if (op == "and" ? x && y : op == "or" ? x || y : x != y) r += bit
+        bit *= 2
+    }
+    return r
+}
+function product(a, b, w,    low, high) { # a * b modulo 2^w, for w of 32 or less exactly
+    if (w > 32) return wrapped(a * b, w)
+    low = b % 65536; high = (b - low) / 65536
+    known = 1
+    return (a * low + ((a * high) % 65536) * 65536) % 2 ^ w
+}
+function registerWidth(r) {
+    sub(/^%/, "", r)
+    if (r ~ /^r([89]|1[0-5])$/ || r ~ /^r(ax|bx|cx|dx|si|di|bp|sp)$/) return 64
+    if (r ~ /^r([89]|1[0-5])d$/ || r ~ /^e(ax|bx|cx|dx|si|di|bp|sp)$/) return 32
+    if (r ~ /^r([89]|1[0-5])w$/ || r ~ /^(ax|bx|cx|dx|si|di|bp|sp)$/) return 16
+    if (r ~ /^r([89]|1[0-5])b$/ || r ~ /^([abcd]l|sil|dil|bpl|spl)$/) return 8
+    return 0
+}
+function isRegister(op) { return op ~ /^%/ && registerWidth(op) > 0 }
+# An operand's value in its width: known says whether all of it is known, bits how many of
+# its low bits are (additions and products of those are known in as many bits).
+function get(op,    rw, f, v) {
+    known = 0; bits = 0
+    if (op ~ /^\$0x[0-9a-f]+$/) { v = hexIn(substr(op, 4), opWidth); bits = known ? opWidth : 0; return v }
+    if (!isRegister(op)) return 0
+    rw = registerWidth(op); f = family(op)
+    if (!(f in knownWidth)) return 0
+    bits = knownWidth[f] < rw ? knownWidth[f] : rw
+    known = bits >= rw
+    return val[f] % 2 ^ bits
+}
+# A register written with v, of which the low b bits are known; 32-bit writes clear the
+# upper half, narrower ones keep it.
+function put(op, v, b,    rw, f) {
+    if (!isRegister(op)) return
+    rw = registerWidth(op); f = family(op)
+    if (b > rw) b = rw
+    if (b <= 0) { delete knownWidth[f]; return }
+    v %= 2 ^ b
+    if (rw >= 32) { val[f] = v; knownWidth[f] = b == rw ? 64 : b; return }
+    if (b == rw && f in knownWidth && knownWidth[f] >= rw) { val[f] = val[f] - val[f] % 2 ^ rw + v; return }
+    val[f] = v; knownWidth[f] = b
+}
+function forget(f) { delete knownWidth[f] }
+function setFlags(result, w, carry, overflow) {
+    flagsKnown = 1; ZF = result == 0; SF = result >= 2 ^ (w - 1); CF = carry; OF = overflow
+}
+function condition(cc) { # whether a jCC or setCC or cmovCC holds; known says if it can tell
+    known = flagsKnown
+    if (cc ~ /^(o)$/) return OF
+    if (cc ~ /^(no)$/) return !OF
+    if (cc ~ /^(b|c|nae)$/) return CF
+    if (cc ~ /^(ae|nb|nc)$/) return !CF
+    if (cc ~ /^(e|z)$/) return ZF
+    if (cc ~ /^(ne|nz)$/) return !ZF
+    if (cc ~ /^(be|na)$/) return CF || ZF
+    if (cc ~ /^(a|nbe)$/) return !CF && !ZF
+    if (cc ~ /^s$/) return SF
+    if (cc ~ /^ns$/) return !SF
+    if (cc ~ /^(l|nge)$/) return SF != OF
+    if (cc ~ /^(ge|nl)$/) return SF == OF
+    if (cc ~ /^(le|ng)$/) return ZF || SF != OF
+    if (cc ~ /^(g|nle)$/) return !ZF && SF == OF
+    known = 0
+    return 0
+}
+function operands(j, list,    s, c, depth, k, count) { # split at commas outside brackets
+    s = O[j]; count = 0; depth = 0; list[1] = ""
+    if (s == "" || s ~ /^#/) return 0
+    count = 1
+    for (k = 1; k <= length(s); k++) {
+        c = substr(s, k, 1)
+        if (c == "(") depth++
+        if (c == ")") depth--
+        if (c == "," && depth == 0) list[++count] = ""
+        else list[count] = list[count] c
+    }
+    return count
+}
+function leaAddress(operand,    disp, inside, part, v, sum, scale) { # lea's arithmetic
+    known = 0
+    if (operand ~ /%rip/ || operand !~ /^-?(0x[0-9a-f]+)?\(/) return 0
+    disp = operand; sub(/\(.*/, "", disp)
+    inside = operand; sub(/^[^(]*\(/, "", inside); sub(/\)$/, "", inside)
+    split(inside, part, ",")
+    sum = 0
+    if (disp != "") { sum = hexIn(substr(disp, disp ~ /^-/ ? 4 : 3), 64); if (disp ~ /^-/) sum = -sum }
+    if (part[1] != "") { v = get(part[1]); if (!known) return 0; sum += v }
+    if (part[2] != "") { v = get(part[2]); if (!known) return 0; scale = part[3] == "" ? 1 : part[3] + 0; sum += v * scale }
+    known = 1
+    return sum
+}
+function widthOf(j, op, count,    k, w, m) {
+    for (k = count; k >= 1; k--) if (isRegister(op[k])) return registerWidth(op[k])
+    m = M[j]
+    if (m ~ /b$/) return 8
+    if (m ~ /w$/) return 16
+    if (m ~ /l$/) return 32
+    if (m ~ /q$/) return 64
+    return 32
+}
+function leaves(j) { # an instruction that raises an overflow, throws or leaves the function
+    if (M[j] ~ /^call/ && symbol[j] ~ /(RaiseOverflow|__throw|_Unwind_Resume|abort|terminate|__stack_chk_fail)/) return 1
+    if (M[j] == "jmp" && T[j] == "") return 1
+    if (M[j] ~ /^(jmp|j[a-z]+)$/ && T[j] != "" && !(T[j] in at)) return 1
+    return M[j] ~ /^(ud2|hlt|int3)$/
+}
+# Runs instruction pc; sets following (0 at the return) or stuck with why it cannot go on.
+function Step(pc,    op, count, w, a, b, ab, lb, r, m, base, s, rw, i, taken) {
+    m = M[pc]; count = operands(pc, op)
+    w = widthOf(pc, op, count); opWidth = w
+    following = pc + 1
+    if (m ~ /^j/ || m ~ /^call/ || m ~ /^ret/) {
+        if (m ~ /^ret/) { following = 0; return }
+        if (m ~ /^j/ && m != "jmp") {
+            if (T[pc] == "") { stuck = "cannot follow " text[pc] " at 0x" bare(A[pc]); return }
+            taken = condition(substr(m, 2))
+            if (!known) taken = leaves(pc + 1) ? 1 : 0
+            if (!taken) return
+        }
+        if (leaves(pc)) { stuck = "reaches " (symbol[pc] != "" ? symbol[pc] : text[pc]) " at 0x" bare(A[pc]) " (an overflow, a throw or a jump out of the counting)"; return }
+        if (m ~ /^call/) {
+            callsRan[pc]++
+            forget("ax"); forget("cx"); forget("dx"); forget("r8"); forget("r9"); forget("r10"); forget("r11")
+            flagsKnown = 0
+            return
+        }
+        following = at[T[pc]]
+        return
+    }
+    base = m
+    if (base !~ /^(mov|movabs|movz..|movs..|cltq|cwtl|cltd|cqto|cwtd|lea|add|sub|and|or|xor|cmp|test|inc|dec|neg|not|imul|shr|shl|sal|sar|ror|rol|push|pop|set..?|cmov..?)$/ && base ~ /[bwlq]$/)
+        base = substr(base, 1, length(base) - 1)
+    if (base == "mov" || base == "movabs") { a = get(op[1]); put(op[2], a, bits); return }
+    if (base ~ /^mov[zs]/ && base !~ /^movs[bwdq]?$/) {
+        s = isRegister(op[1]) ? registerWidth(op[1]) : (substr(base, 5, 1) == "b" ? 8 : substr(base, 5, 1) == "w" ? 16 : 32)
+        opWidth = s; a = get(op[1]); ab = bits
+        rw = registerWidth(op[2])
+        if (known && substr(base, 4, 1) == "s") { a = wrapped(signed(a, s), rw); ab = known ? rw : 0 }
+        else if (known) ab = rw
+        put(op[2], a, ab); return
+    }
+    if (base == "cwtl" || base == "cltq") {
+        s = base == "cwtl" ? 16 : 32; opWidth = s
+        a = get(s == 16 ? "%ax" : "%eax"); ab = bits
+        if (known) { a = wrapped(signed(a, s), 2 * s); ab = known ? 2 * s : 0 }
+        put(s == 16 ? "%eax" : "%rax", a, ab); return
+    }
+    if (base == "cltd" || base == "cqto" || base == "cwtd") {
+        s = base == "cwtd" ? 16 : base == "cltd" ? 32 : 64; opWidth = s
+        a = get(s == 16 ? "%ax" : s == 32 ? "%eax" : "%rax")
+        put(s == 16 ? "%dx" : s == 32 ? "%edx" : "%rdx", a >= 2 ^ (s - 1) ? 2 ^ s - 1 : 0, known && s <= 32 ? s : 0); return
+    }
+    if (base == "lea") { a = leaAddress(op[1]); ab = 0; if (known) { a = wrapped(a, registerWidth(op[2])); ab = known ? 64 : 0 }; put(op[2], a, ab); return }
+    if (base == "push" || base == "nop" || base == "endbr64" || base == "endbr32") return
+    if (base == "pop") { put(op[1], 0, 0); return }
+    if (base ~ /^set/) { r = condition(substr(base, 4)); put(op[1], r ? 1 : 0, known ? 8 : 0); return }
+    if (base ~ /^cmov/) { r = condition(substr(base, 5)); if (!known) put(op[2], 0, 0); else if (r) { a = get(op[1]); put(op[2], a, bits) }; return }
+    if (base ~ /^(add|sub|cmp|and|or|xor|test)$/ && count == 2) {
+        if ((base == "xor" || base == "sub") && op[1] == op[2] && isRegister(op[1])) { put(op[2], 0, 64); setFlags(0, w, 0, 0); return }
+        a = get(op[1]); ab = bits; b = get(op[2]); lb = bits < ab ? bits : ab
+        if (lb < w) { # known in its low bits at most: no flags
+            flagsKnown = 0
+            if (base == "cmp" || base == "test") return
+            if (lb == 0) { put(op[2], 0, 0); return }
+            r = base == "add" ? (a % 2 ^ lb + b % 2 ^ lb) % 2 ^ lb : base == "sub" ? (b % 2 ^ lb - a % 2 ^ lb + 2 ^ lb) % 2 ^ lb : bitwise(a % 2 ^ lb, b % 2 ^ lb, base, lb)
+            put(op[2], r, lb); return
+        }
+        if (base == "add") { r = (a + b) % 2 ^ w; setFlags(r, w, a + b >= 2 ^ w, signed(a, w) + signed(b, w) != signed(r, w)) }
+        else if (base == "sub" || base == "cmp") { r = (b - a + 2 ^ w) % 2 ^ w; setFlags(r, w, b < a, signed(b, w) - signed(a, w) != signed(r, w)) }
+        else { r = bitwise(a, b, base == "test" ? "and" : base, w); setFlags(r, w, 0, 0) }
+        if (base != "cmp" && base != "test") put(op[2], r, 64)
+        return
+    }
+    if (base ~ /^(inc|dec|neg|not)$/ && count == 1) {
+        b = get(op[1]); lb = bits
+        if (!known) {
+            if (base != "not") flagsKnown = 0
+            if (lb == 0) { put(op[1], 0, 0); return }
+            r = base == "inc" ? b + 1 : base == "dec" ? b - 1 + 2 ^ lb : base == "neg" ? 2 ^ lb - b : 2 ^ lb - 1 - b
+            put(op[1], r % 2 ^ lb, lb); return
+        }
+        if (base == "inc") { r = (b + 1) % 2 ^ w; s = CF; setFlags(r, w, s, signed(b, w) + 1 != signed(r, w)) }
+        else if (base == "dec") { r = (b - 1 + 2 ^ w) % 2 ^ w; s = CF; setFlags(r, w, s, signed(b, w) - 1 != signed(r, w)) }
+        else if (base == "neg") { r = (2 ^ w - b) % 2 ^ w; setFlags(r, w, b != 0, b == 2 ^ (w - 1)) }
+        else r = 2 ^ w - 1 - b
+        put(op[1], r, 64)
+        return
+    }
+    if (base == "imul" && count >= 2) { # the low bits of a product, from the low bits of its factors
+        a = get(op[1]); ab = bits; b = get(op[2]); lb = bits < ab ? bits : ab
+        flagsKnown = 0
+        if (lb == 0) { put(op[count], 0, 0); return }
+        r = product(a % 2 ^ lb, b % 2 ^ lb, lb); put(op[count], r, known ? lb : 0); return
+    }
+    if (base ~ /^(shr|shl|sal|sar|ror|rol)$/) {
+        s = 1
+        if (count == 2) { opWidth = 8; s = get(op[1]); if (!known) { put(op[2], 0, 0); flagsKnown = 0; return } }
+        opWidth = w; b = get(op[count]); flagsKnown = 0
+        if (!known) { put(op[count], 0, 0); return }
+        s %= w == 64 ? 64 : 32
+        if (base == "shr") r = int(b / 2 ^ s)
+        else if (base == "sar") r = wrapped(int(signed(b, w) / 2 ^ s) - (signed(b, w) < 0 && signed(b, w) % 2 ^ s != 0), w)
+        else if (base == "shl" || base == "sal") r = wrapped(b * 2 ^ s, w)
+        else {
+            for (i = 0; i < s % w; i++) b = base == "ror" ? int(b / 2) + (b % 2) * 2 ^ (w - 1) : (b * 2) % 2 ^ w + int(b / 2 ^ (w - 1))
+            r = b; known = 1
+        }
+        put(op[count], r, known ? 64 : 0); return
+    }
+    # anything else: what it writes, a register, holds nothing known, nor do the flags
+    if (count >= 1) put(op[count], 0, 0)
+    flagsKnown = 0
+}
+function stateOf(list,    k, s, f) {
+    s = flagsKnown ? ZF SF CF OF : "-"
+    for (k = 1; k <= list[0]; k++) { f = list[k]; s = s "," (f in knownWidth ? knownWidth[f] ":" val[f] : "?") }
+    return s
+}
+# Follows the function from its entry; counts into ran[] and callsRan[]; 1 when it reached
+# its return, else 0 with stuck saying where it stopped.
+function Follow(    pc, steps, memoKey, first, last, k, j, f, list, seen, entry, saved, e, op, count, before) {
+    for (j = 1; j <= n; j++) at[A[j]] = j
+    first = firstOf(innerEdge); last = innerEdge
+    list[0] = 0
+    for (j = first; j <= last; j++) {
+        count = operands(j, op)
+        for (k = 1; k <= count; k++) if (isRegister(op[k]) && !((f = family(op[k])) in seen)) { seen[f] = 1; list[++list[0]] = f }
+    }
+    pc = 1; steps = 0; stuck = ""
+    while (pc) {
+        if (++steps > 2000000) { stuck = "does not return within 2000000 instructions"; return 0 }
+        if (pc >= first && pc <= last && !(entry != "")) {
+            memoKey = pc "|" stateOf(list)
+            if (memoKey in memoNext) { # replay the loop as it ran from this state
+                for (j = first; j <= last; j++) ran[j] += memoRan[memoKey, j]
+                e = memoState[memoKey]; split(e, saved, ",")
+                flagsKnown = saved[1] != "-"
+                if (flagsKnown) { ZF = substr(saved[1], 1, 1) + 0; SF = substr(saved[1], 2, 1) + 0; CF = substr(saved[1], 3, 1) + 0; OF = substr(saved[1], 4, 1) + 0 }
+                for (k = 1; k <= list[0]; k++) {
+                    f = list[k]
+                    if (saved[k + 1] == "?") delete knownWidth[f]
+                    else { knownWidth[f] = substr(saved[k + 1], 1, index(saved[k + 1], ":") - 1) + 0; val[f] = substr(saved[k + 1], index(saved[k + 1], ":") + 1) + 0 }
+                }
+                pc = memoNext[memoKey]
+                continue
+            }
+            entry = memoKey
+            for (j = first; j <= last; j++) before[j] = ran[j]
+        }
+        ran[pc]++
+        Step(pc)
+        if (stuck != "") return 0
+        if (entry != "" && (following < first || following > last || following == 0)) {
+            for (j = first; j <= last; j++) memoRan[entry, j] = ran[j] - before[j]
+            memoState[entry] = stateOf(list); memoNext[entry] = following; entry = ""
+        }
+        pc = following
+    }
+    return 1
+}
+# The verdict on what the function did: its passes, its additions, and its calls through
+# the pump and the progress sink (the indirect calls: one a pass, and one a text).
+function FollowCounting(    j, sites, list, perPass, additionsRan, passesRan, count) {
+    if (!Follow()) { print "FAIL followed from its entry, the function " stuck countAt; return 0 }
+    additionsRan = ran[accumulatorStep] + 0; passesRan = ran[passStep] + 0
+    sites = 0; list = ""
+    for (j = 1; j <= n; j++)
+        if (M[j] ~ /^call/ && O[j] ~ /^\*/ && callsRan[j] > 0) { sites++; count[sites] = callsRan[j] }
+    if (sites == 2 && count[2] > count[1]) { j = count[1]; count[1] = count[2]; count[2] = j }
+    for (j = 1; j <= sites; j++) list = list (j > 1 ? ", " : "") count[j]
+    perPass = passesRan ? additionsRan / passesRan : 0
+    ranText = sprintf("ran %d passes of %s additions (%d additions, %d steps of the inner counter), calls through the pump and the progress sink: %s", passesRan, perPass == int(perPass) ? perPass : sprintf("%.3f", perPass), additionsRan, ran[counterStep], list == "" ? "none" : list)
+    if (passesRan != passes || additionsRan != passes * additions || ran[counterStep] != additionsRan || sites != 2 || count[1] != passes || count[2] != texts) {
+        print "FAIL followed from its entry, the function " ranText ", not " passes " passes of " additions " additions with " passes " pumps and " texts " texts" countAt
+        return 0
+    }
+    return 1
 }

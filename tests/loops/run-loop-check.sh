@@ -2,6 +2,7 @@
 # The loop check (tools/loops.awk) on the disassembly of workloads as GCC and Clang have
 # laid them out, the faults it is there to find among them: each case names a fixture,
 # an optional edit of it, the check, the verdict and a phrase of what it must report.
+# The integer workloads are held to 200 passes of 32000 additions and 20 texts a call.
 # Prints "ok - ..." or "not ok - ..." per case; exits non-zero when a case failed.
 set -u -o pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,6 +30,17 @@ cases=(
     "VariantLoopNext's fast path across a line|gcc-variant-loop-next-line-crossed.s||hotpath|FAIL|at 0x4510, offset 16 of its 64-byte line, 60 bytes"
     "i686: a fast path longer than a line, from a line's start|mingw-i686-variant-loop-next.s||hotpath|ok|at 0x424a00, offset 0 of its 64-byte line, 68 bytes, over 2 lines"
     "nothing after the fast path to tell its end|gcc-variant-add.s|/ret/q|hotpath|FAIL|of unknown length"
+    # followed from the entry: the work done, whatever the branch conditions and bounds
+    "GCC's Short loop does the work|gcc-short.s||short|ok|ran 200 passes of 32000 additions (6400000 additions, 6400000 steps of the inner counter), calls through the pump and the progress sink: 200, 20"
+    "Clang's rotated Short loop does the work|clang-short.s||short|ok|ran 200 passes of 32000 additions (6400000 additions, 6400000 steps of the inner counter), calls through the pump and the progress sink: 200, 20"
+    "the text conversion inlined does the work|gcc-lto-short-inlined-text.s||short|ok|ran 200 passes of 32000 additions (6400000 additions, 6400000 steps of the inner counter), calls through the pump and the progress sink: 200, 20"
+    "jg for jge: 31,999 additions a pass|gcc-short.s|s/jge    3f88/jg     3f88/|short|FAIL|ran 200 passes of 31999 additions (6399800 additions"
+    "Clang's loop, jl for jle: 31,999 additions a pass|clang-short.s|s/jle    4f90/jl     4f90/|short|FAIL|ran 200 passes of 31999 additions (6399800 additions"
+    "the inner counter from 0: 32,001 additions a pass|gcc-long.s|s/mov    \$0x1,%eax/mov    \$0x0,%eax/|long|FAIL|ran 200 passes of 32001 additions (6400200 additions"
+    "a bound of 199 passes in a register|gcc-short.s|s/mov    \$0xc8,%r13d/mov    \$0xc7,%r13d/|short|FAIL|ran 199 passes of 32000 additions (6368000 additions, 6368000 steps of the inner counter), calls through the pump and the progress sink: 199, 19"
+    "the pass counter from 0: 201 passes|gcc-long.s|s/mov    \$0x1,%ebx/xor    %ebx,%ebx/|long|FAIL|ran 201 passes of 32000 additions (6432000 additions, 6432000 steps of the inner counter), calls through the pump and the progress sink: 201, 21"
+    "a progress text every pass|gcc-short.s|s/jbe    3fb0/jmp    3fb0/|short|FAIL|calls through the pump and the progress sink: 200, 200"
+    "an accumulator that overflows|gcc-short.s|s/xor    %edx,%edx/mov    \$0x7fff,%edx/|short|FAIL|reaches RunShortWorkload [clone .cold] at 0x3f8c"
 )
 
 passed=0
@@ -37,8 +49,8 @@ for row in "${cases[@]}"; do
     IFS='|' read -r name fixture edit check verdict reported <<<"$row"
     sed -e "$edit" "$here/$fixture" >"$work/function.s"
     case $check in
-    short) options=(-v check=integer -v width=16) ;;
-    long) options=(-v check=integer -v width=32) ;;
+    short) options=(-v check=integer -v width=16 -v passes=200 -v additions=32000 -v texts=20) ;;
+    long) options=(-v check=integer -v width=32 -v passes=200 -v additions=32000 -v texts=20) ;;
     variant) options=(-v check=variant) ;;
     hotpath) options=(-v check=hotpath) ;;
     esac
