@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double additionsPerCall = 200.0 * 32000.0;
+constexpr double additionsPerCall = double(PassCount) * AdditionsPerPass;
 
 using Reference = void (*)();
 constexpr Reference references[] = {ReferenceLongLoop, ReferenceShortLoop, ReferenceVariantLoop};

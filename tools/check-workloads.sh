@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Checks that the optimised binaries really do the measured work, whichever compiler and
-# build mode made them. The work of one call, which every check holds the binaries to:
-passes=200 additions=32000 texts=20
-# (a pump before each pass, a progress text every tenth).
+# build mode made them. The work of one call, which every check holds the binaries to, as
+# the program defines it (workloads/workload.h): its passes, the additions of each pass,
+# and its progress texts (a pump before each pass, a text every so many passes).
+shape() { sed -n "s/^inline constexpr int $1 = \([0-9][0-9]*\);.*/\1/p" "$(dirname "$0")/../workloads/workload.h"; }
+passes=$(shape PassCount) additions=$(shape AdditionsPerPass) every=$(shape PassesPerText)
+[ -n "$passes" ] && [ -n "$additions" ] && [ -n "$every" ] || { echo "FAIL: no workload shape in workload.h" >&2; exit 1; }
+texts=$((passes / every))
 #  1. counted by callgrind in tembrel-bench, one call and two: how often each integer
 #     workload's inner additions and pass counter ran (read at their addresses in the
 #     disassembly), how often the Variants workload called each operation, and how often

@@ -21,7 +21,7 @@ template <class T>
 template <class T>
 static void CountInWidth(const ProgressSink& progress, const PumpEvents& pump)
 {
-    constexpr T passes = 200, additions = 32000, progressEvery = 10, one = 1;
+    constexpr T passes = PassCount, additions = AdditionsPerPass, progressEvery = PassesPerText, one = 1;
     for (T pass = one;;) {
         T lastPass = passes;
         HideFromOptimizer(lastPass);

@@ -8,13 +8,13 @@ void RunVariantWorkload(const ProgressSink& progress, const PumpEvents& pump)
     Variant pass{}, inner{}, accumulator{};
     VariantLoopState passLoop{}, innerLoop{};
 
-    if (VariantLoopStart(pass, passLoop, MakeI2(1), MakeI2(200), MakeI2(1))) {
+    if (VariantLoopStart(pass, passLoop, MakeI2(1), MakeI2(PassCount), MakeI2(1))) {
         do {
             VariantMove(accumulator, MakeI2(0));
             pump();
-            if (VariantEqual(MakeI2(0), VariantRemainder(pass, MakeI2(10))))
+            if (VariantEqual(MakeI2(0), VariantRemainder(pass, MakeI2(PassesPerText))))
                 progress(VariantToText(pass));
-            if (VariantLoopStart(inner, innerLoop, MakeI2(1), MakeI2(32000), MakeI2(1))) {
+            if (VariantLoopStart(inner, innerLoop, MakeI2(1), MakeI2(AdditionsPerPass), MakeI2(1))) {
                 do {
                     VariantMove(accumulator, VariantAdd(accumulator, MakeI2(1)));
                 } while (VariantLoopNext(inner, innerLoop));

@@ -3,9 +3,14 @@
 #include <functional>
 #include <string>
 
-// The shape shared by the three workloads. Each call runs 200 passes of 32000 additions;
-// before every pass it calls `pump` once, and every tenth pass it hands `progress` the
-// pass number as text ("10", "20", ... "200"). Everything a call counts with is its own.
+// The shape shared by the three workloads. Each call runs PassCount passes of
+// AdditionsPerPass additions; before every pass it calls `pump` once, and every
+// PassesPerText-th pass it hands `progress` the pass number as text ("10", "20", ... "200").
+// Everything a call counts with is its own. The loop check reads these three lines.
+inline constexpr int PassCount = 200;
+inline constexpr int AdditionsPerPass = 32000;
+inline constexpr int PassesPerText = 10;
+
 using ProgressSink = std::function<void(const std::string& text)>;
 using PumpEvents = std::function<void()>;
 using Workload = void (*)(const ProgressSink& progress, const PumpEvents& pump);

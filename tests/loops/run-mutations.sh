@@ -19,8 +19,8 @@ rows=(
     "32,001 additions a pass: the inner counter from 0|integerworkloads.cpp|s/for (T inner = one;;)/for (T inner = 0;;)/|ran 200 passes of 32001 additions|the accumulator's addition ran 6400200 times"
     "199 passes: >= for >|integerworkloads.cpp|s/if (pass > lastPass)/if (pass >= lastPass)/|ran 199 passes of 32000 additions|the pass counter's 199; 199 pumps, 19 progress texts"
     "201 passes: the pass counter from 0|integerworkloads.cpp|s/for (T pass = one;;)/for (T pass = 0;;)/|ran 201 passes of 32000 additions|the pass counter's 201; 201 pumps, 21 progress texts"
-    "Variants: 31,999 additions a pass|variantworkload.cpp|s/MakeI2(32000)/MakeI2(31999)/|6399800 calls of VariantAdd|-VariantAdd 6400000"
-    "Variants: 201 passes|variantworkload.cpp|s/MakeI2(1), MakeI2(200)/MakeI2(0), MakeI2(200)/|6432000 calls of VariantAdd; 201 pumps, 21 progress texts|-VariantLoopStart 201"
+    "Variants: 31,999 additions a pass|variantworkload.cpp|s/MakeI2(AdditionsPerPass)/MakeI2(AdditionsPerPass - 1)/|6399800 calls of VariantAdd|-VariantAdd 6400000"
+    "Variants: 201 passes|variantworkload.cpp|s/MakeI2(1), MakeI2(PassCount)/MakeI2(0), MakeI2(PassCount)/|6432000 calls of VariantAdd; 201 pumps, 21 progress texts|-VariantLoopStart 201"
 )
 
 # The build tree's commands that make tembrel-bench out of the workload FILE.
