@@ -6,9 +6,10 @@
 #
 # The cache folder is $TEMBREL_CACHE, or ~/.cache/tembrel. A prefix there is named after
 # what it was built from: Qt's Debian version, the target, and a digest of the configure
-# options below; while that name holds it is reused, and a change of any of them builds a
-# new one. A build is made in a folder of its own and renamed to its final name only once
-# it is installed whole, so a build that stopped half-way is never taken for a done one.
+# options below and of the cross toolchain (cmake/toolchains/, the program's own); while
+# that name holds it is reused, and a change of any of them builds a new one. A build is
+# made in a folder of its own and renamed to its final name only once it is installed
+# whole, so a build that stopped half-way is never taken for a done one.
 #
 # The source comes from Debian's archive through a private apt configuration (its own
 # deb-src list, made from the system's sources, and its own package lists): the system's
@@ -23,9 +24,9 @@ case $target in
     x86_64-w64-mingw32 | i686-w64-mingw32) ;;
     *) echo "tools/qt-mingw.sh: unknown target $target" >&2; exit 2 ;;
 esac
+here=$(cd "$(dirname "$0")" && pwd)
 cache=${TEMBREL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tembrel}
 version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 
 # What the program needs of Qt: Core, Gui and Widgets, the Windows platform and style
 # plugins, and the ICO reader for the window's icon. Everything is taken from Qt's own
@@ -43,7 +44,8 @@ options=(
     -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF
     -DFEATURE_testlib=OFF -DFEATURE_tabletevent=OFF -DFEATURE_directwrite3=OFF
 )
-digest=$(printf '%s\n' "$version" "$target" "${options[@]}" | sha256sum | cut -c1-12)
+toolchain=("$here/../cmake/toolchains/$target.cmake" "$here/../cmake/toolchains/mingw-w64.cmake")
+digest=$( { printf '%s\n' "$version" "$target" "${options[@]}"; cat "${toolchain[@]}"; } | sha256sum | cut -c1-12)
 prefix=$cache/qt6-$version-$target-$digest
 # One build at a time for a target: a second run waits, then takes the first one's.
 mkdir -p "$cache"
@@ -82,20 +84,9 @@ apt-get "${apt_config[@]}" update >"$log" 2>&1 || fail "the source lists cannot 
 dpkg-source --no-check -x "$work"/source/qt6-base_*.dsc "$work/qtbase" >>"$log" 2>&1 \
     || fail "the source of qt6-base cannot be unpacked"
 
-cat >"$work/toolchain.cmake" <<EOF
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_C_COMPILER $target-gcc-posix)
-set(CMAKE_CXX_COMPILER $target-g++-posix)
-set(CMAKE_RC_COMPILER $target-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/$target)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-EOF
-cmake -S "$work/qtbase" -B "$work/build" -G Ninja --toolchain "$work/toolchain.cmake" \
-    -DCMAKE_INSTALL_PREFIX="$work/prefix" -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" "${options[@]}" >>"$log" 2>&1 \
+# The program's own cross toolchain: the same compilers and search roots for Qt as for it.
+cmake -S "$work/qtbase" -B "$work/build" -G Ninja --toolchain "${toolchain[0]}" \
+    -DCMAKE_INSTALL_PREFIX="$work/prefix" "${options[@]}" >>"$log" 2>&1 \
     || fail "Qt's configure step failed"
 cmake --build "$work/build" >>"$log" 2>&1 || fail "Qt's build failed"
 cmake --install "$work/build" >>"$log" 2>&1 || fail "Qt's installation failed"
