@@ -25,6 +25,7 @@ from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, OUTER_WIDTHS_AFTER_RUNS, ROLE
 
 ZIP = os.environ.get("TEMBREL_ZIP", "")
 INSTALLER = os.environ.get("TEMBREL_INSTALLER", "")
+SOURCE = "the installed folder" if INSTALLER else "the unpacked zip"
 OUT = os.path.abspath(os.environ.get("E2E_OUT", "e2e-wine-out"))
 ICO = os.path.join(HERE, "..", "..", "..", "app", "icon", "tembrel.ico")
 WINE64 = "/usr/lib/wine/wine64"
@@ -116,7 +117,7 @@ class WineScenario(unittest.TestCase):
             self.program = desktop.start_program([WINE64, executable], name, [f"{k}={v}" for k, v in wine.items()],
                                                  window_seconds=30)
         except DesktopError as error:
-            self.fail(f"the program did not start from the {'installed folder' if INSTALLER else 'unpacked zip'}: {error}")
+            self.fail(f"the program did not start from {SOURCE}: {error}")
         self.addCleanup(self.program.close)
         self.background = self.program.screenshot().pixel(2, 2)
 
