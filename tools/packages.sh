@@ -59,4 +59,6 @@ package_packages=(dpkg-dev lintian desktop-file-utils appstream file groff-base)
 # The Windows builds (tools/windows.sh): Qt for Windows built from Debian's source with
 # Debian's host Qt tools, and the program; then their tests under Wine, in an X server.
 windows_qt_packages=(cmake ninja-build qt6-base-dev mingw-w64 dpkg-dev perl xz-utils)
+# The installer beside the zip: CPack's NSIS generator runs Debian's makensis.
+windows_installer_packages=(nsis)
 windows_test_packages=(wine64 doctest-dev python3 xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core icoutils)

@@ -9,7 +9,8 @@
 #   gcc-lto    GCC, optimised at link time: the loop checks
 #   clang-lto  Clang with ThinLTO and lld: the loop checks
 #   clang-lto-ld  the same with the system's linker (GNU ld), as a distribution links it
-#   win64      64-bit Windows (tools/windows.sh --test): the zip, and its tests under Wine
+#   win64      64-bit Windows (tools/windows.sh --test): the zip and the installer, and
+#              their tests under Wine
 #   win32      32-bit Windows: the core's tests under Wine (32-bit Wine is added in CI only)
 # Every build but release treats warnings as errors; build/ stays as tools/run.sh uses it.
 # A failed build does not stop the others; the summary at the end gives, per build, the
@@ -17,7 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
-require_packages "${build_packages[@]}" "${window_packages[@]}" "${package_packages[@]}" "${windows_qt_packages[@]}" "${windows_test_packages[@]}" clang lld llvm \
+require_packages "${build_packages[@]}" "${window_packages[@]}" "${package_packages[@]}" "${windows_qt_packages[@]}" "${windows_installer_packages[@]}" "${windows_test_packages[@]}" clang lld llvm \
     valgrind binutils locales xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils xclip imagemagick \
     tzdata fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi python3-xlib weston orca
 bash tools/windows-packages.sh

@@ -2,7 +2,9 @@
 # Builds the program for Windows from Linux, with Debian's MinGW-w64 compiler:
 #
 #   tools/windows.sh          build-win64/tembrel-1.0-win64.zip: tembrel.exe and
-#                             tembrel-bench.exe with the DLLs they need, ready to unzip
+#                             tembrel-bench.exe with the DLLs they need, ready to unzip;
+#                             and build-win64/tembrel-1.0-win64-setup.exe, which installs
+#                             the same files for the user who runs it
 #   tools/windows.sh --test   the same, then every Windows test under Wine: the 64-bit
 #                             build's (ctest --preset win64) and the 32-bit core's (win32)
 #
@@ -18,9 +20,9 @@ case ${1:-} in
 esac
 . tools/packages.sh
 if $test; then
-    require_packages "${windows_qt_packages[@]}" "${windows_test_packages[@]}"
+    require_packages "${windows_qt_packages[@]}" "${windows_installer_packages[@]}" "${windows_test_packages[@]}"
 else
-    require_packages "${windows_qt_packages[@]}"
+    require_packages "${windows_qt_packages[@]}" "${windows_installer_packages[@]}"
 fi
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -29,7 +31,7 @@ export TEMBREL_QT_WIN64
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j "$jobs"
 (cd build-win64 && cpack >/dev/null)
-echo "Made build-win64/tembrel-1.0-win64.zip"
+echo "Made build-win64/tembrel-1.0-win64.zip and build-win64/tembrel-1.0-win64-setup.exe"
 $test || exit 0
 ctest --preset win64 -j "$jobs"
 cmake --preset win32 >/dev/null

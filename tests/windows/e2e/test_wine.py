@@ -1,14 +1,17 @@
 #!/usr/bin/python3
-"""The Windows build of tembrel, as its zip ships it, under Wine: unpacked into an empty
-folder and run in a Wine prefix made for this run alone, so that a DLL the zip lacks is
-missing here too; on the end-to-end tests' desktop, driven through the keyboard, the mouse
-and the window manager, and read from outside: its X properties and screenshots (Wine
-offers no screen reader bus). The places are those of tests/e2e/layout.py.
+"""The Windows build of tembrel, as its zip or its installer ships it, under Wine: unpacked
+into an empty folder, or installed silently, and run in a Wine prefix made for this run
+alone, so that a DLL the zip or the installer lacks is missing here too; on the end-to-end
+tests' desktop, driven through the keyboard, the mouse and the window manager, and read
+from outside: its X properties and screenshots (Wine offers no screen reader bus). The
+places are those of tests/e2e/layout.py.
 
-    test_wine.py [SCENARIO...]     TEMBREL_ZIP=ZIP, E2E_OUT=FOLDER for screenshots and logs,
+    test_wine.py [SCENARIO...]     TEMBREL_ZIP=ZIP or TEMBREL_INSTALLER=SETUP.EXE,
+                                   E2E_OUT=FOLDER for screenshots and logs,
                                    TEMBREL_READ_CLIPBOARD=read_clipboard.exe
 """
 import os
+import pwd
 import re
 import subprocess
 import sys
@@ -23,6 +26,8 @@ from desktop import Desktop, DesktopError, Picture, poll  # noqa: E402
 from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, OUTER_WIDTHS_AFTER_RUNS, ROLES, TITLE, box_rect  # noqa: E402
 
 ZIP = os.environ.get("TEMBREL_ZIP", "")
+INSTALLER = os.environ.get("TEMBREL_INSTALLER", "")
+SOURCE = "the installed folder" if INSTALLER else "the unpacked zip"
 OUT = os.path.abspath(os.environ.get("E2E_OUT", "e2e-wine-out"))
 ICO = os.path.join(HERE, "..", "..", "..", "app", "icon", "tembrel.ico")
 WINE64 = "/usr/lib/wine/wine64"
@@ -40,16 +45,12 @@ work = None
 
 def setUpModule():
     global desktop, executable, work
-    if not os.path.isfile(ZIP):
-        raise unittest.SkipTest(f"TEMBREL_ZIP={ZIP!r}: no such file")
+    package = INSTALLER or ZIP
+    if not os.path.isfile(package):
+        raise unittest.SkipTest(f"TEMBREL_INSTALLER={INSTALLER!r}, TEMBREL_ZIP={ZIP!r}: no such file")
     work = tempfile.TemporaryDirectory(prefix="tembrel-wine-")
-    unpacked = os.path.join(work.name, "unpacked")
-    os.makedirs(unpacked)
-    subprocess.run(["cmake", "-E", "tar", "xf", ZIP], cwd=unpacked, capture_output=True)
-    top = os.path.basename(ZIP)[:-len(".zip")]  # the zip's one top folder: tembrel-1.0-win64
-    executable = os.path.join(unpacked, top, "tembrel.exe")
-    if not os.path.isfile(executable):
-        raise AssertionError(f"the zip holds no {top}/tembrel.exe: {sorted(os.listdir(unpacked))}")
+    if not INSTALLER:
+        executable = unpack_zip()
     desktop = Desktop(OUT, accessibility=False).__enter__()
     # Wine stays quiet but for a DLL it cannot load, and offers to install neither .NET nor
     # its HTML engine.
@@ -58,6 +59,8 @@ def setUpModule():
     started = time.monotonic()
     make_wine_prefix()
     print(f"# Wine prefix made in {time.monotonic() - started:.0f} s", file=sys.stderr)
+    if INSTALLER:
+        executable = install()
 
 
 def tearDownModule():
@@ -67,6 +70,27 @@ def tearDownModule():
         desktop.close()
     if work is not None:
         work.cleanup()
+
+
+def unpack_zip():
+    unpacked = os.path.join(work.name, "unpacked")
+    os.makedirs(unpacked)
+    subprocess.run(["cmake", "-E", "tar", "xf", ZIP], cwd=unpacked, capture_output=True)
+    top = os.path.basename(ZIP)[:-len(".zip")]  # the zip's one top folder: tembrel-1.0-win64
+    executable = os.path.join(unpacked, top, "tembrel.exe")
+    if not os.path.isfile(executable):
+        raise AssertionError(f"the zip holds no {top}/tembrel.exe: {sorted(os.listdir(unpacked))}")
+    return executable
+
+
+def install():
+    """Installs the program silently, as tests/windows/installer/test_installer.py checks;
+    the program's path, as its Start-menu shortcut starts it."""
+    installed = subprocess.run([WINE64, INSTALLER, "/S"], env=desktop.env(**wine), capture_output=True, text=True)
+    if installed.returncode != 0:
+        raise AssertionError(f"the silent install ended with status {installed.returncode}: {installed.stderr}")
+    user = pwd.getpwuid(os.getuid()).pw_name
+    return rf"C:\users\{user}\AppData\Local\Programs\Integer versus Variant Tembrel\tembrel.exe"
 
 
 def make_wine_prefix():
@@ -96,7 +120,7 @@ class WineScenario(unittest.TestCase):
             self.program = desktop.start_program([WINE64, executable], name, [f"{k}={v}" for k, v in wine.items()],
                                                  window_seconds=30)
         except DesktopError as error:
-            self.fail(f"the program did not start from the unpacked zip: {error}")
+            self.fail(f"the program did not start from {SOURCE}: {error}")
         self.addCleanup(self.program.close)
         self.background = self.program.screenshot().pixel(2, 2)
 

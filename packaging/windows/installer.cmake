@@ -1,0 +1,20 @@
+# The installer beside the zip, from the same install rules: CPack's NSIS generator with
+# our own script (NSIS.template.in, found through CPACK_MODULE_PATH) and Debian's makensis.
+# Included by CMakeLists.txt before CPack, for the 64-bit build with the window.
+set(CPACK_MODULE_PATH ${CMAKE_CURRENT_SOURCE_DIR})
+set(CPACK_PACKAGE_VENDOR "Integer versus Variant Tembrel project")
+set(CPACK_NSIS_PACKAGE_NAME "Integer versus Variant Tembrel")
+# The Start-menu shortcut's name and the uninstall entry's.
+set(CPACK_NSIS_DISPLAY_NAME "Integer versus Variant Tembrel")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "Integer versus Variant Tembrel")
+# The same key for every version: a new one takes the old one's place.
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY tembrel)
+set(CPACK_TEMBREL_PROGRAM tembrel.exe)
+set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/app/icon/tembrel.ico)
+set(CPACK_NSIS_MUI_UNIICON ${CMAKE_SOURCE_DIR}/app/icon/tembrel.ico)
+# The licence page: ours, then what the folder holds under other licences.
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE programLicence)
+configure_file(licence-page.txt.in licence-page.txt @ONLY)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_BINARY_DIR}/licence-page.txt)
+# Each package's file name (the zip's is CPACK_PACKAGE_FILE_NAME), set as CPack makes it.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/package-names.cmake)
