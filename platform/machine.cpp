@@ -20,7 +20,7 @@ static std::string ProcessorModel()
 {
 #if defined(__x86_64__) || defined(__i386__)
     unsigned int words[12] = {};
-    if (__get_cpuid_max(0x80000000, nullptr) >= 0x80000004) {
+    if (static_cast<unsigned int>(__get_cpuid_max(0x80000000, nullptr)) >= 0x80000004u) {
         for (unsigned int leaf = 0; leaf < 3; ++leaf)
             __get_cpuid(0x80000002 + leaf, &words[4 * leaf], &words[4 * leaf + 1], &words[4 * leaf + 2],
                         &words[4 * leaf + 3]);

@@ -2,11 +2,11 @@
 # our own script (NSIS.template.in, found through CPACK_MODULE_PATH) and Debian's makensis.
 # Included by CMakeLists.txt before CPack, for the 64-bit build with the window.
 set(CPACK_MODULE_PATH ${CMAKE_CURRENT_SOURCE_DIR})
-set(CPACK_PACKAGE_VENDOR "Integer versus Variant Tembrel project")
-set(CPACK_NSIS_PACKAGE_NAME "Integer versus Variant Tembrel")
+set(CPACK_PACKAGE_VENDOR ${TEMBREL_PUBLISHER})
+set(CPACK_NSIS_PACKAGE_NAME ${TEMBREL_NAME})
 # The Start-menu shortcut's name and the uninstall entry's.
-set(CPACK_NSIS_DISPLAY_NAME "Integer versus Variant Tembrel")
-set(CPACK_PACKAGE_INSTALL_DIRECTORY "Integer versus Variant Tembrel")
+set(CPACK_NSIS_DISPLAY_NAME ${TEMBREL_NAME})
+set(CPACK_PACKAGE_INSTALL_DIRECTORY ${TEMBREL_NAME})
 # The same key for every version: a new one takes the old one's place.
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY tembrel)
 set(CPACK_TEMBREL_PROGRAM tembrel.exe)

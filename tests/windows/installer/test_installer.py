@@ -228,7 +228,7 @@ class Installed(unittest.TestCase):
         expected = {
             "DisplayName": ("REG_SZ", NAME),
             "DisplayVersion": ("REG_SZ", VERSION),
-            "Publisher": ("REG_SZ", "Integer versus Variant Tembrel project"),
+            "Publisher": ("REG_SZ", "The Tembrel developers"),
             "DisplayIcon": ("REG_SZ", PROGRAM + ",0"),
             "InstallLocation": ("REG_SZ", FOLDER),
             "UninstallString": ("REG_SZ", f'"{UNINSTALLER}"'),
