@@ -2,7 +2,6 @@
 // alone (see calls.h).
 
 #include <cstdio>
-#include <string_view>
 
 #include "calls.h"
 #include "modtime.h"
@@ -10,9 +9,11 @@
 int main(int argc, char** argv)
 {
     modTime::BindCount();
-    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    if (HasOption(argc, argv, "--help")) {
         std::fputs(callsForm, stdout);
         return CloseStandardOutput(0);
     }
+    if (HasOption(argc, argv, "--version"))
+        return PrintVersion();
     return RunCalls(argc, argv);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The form of tembrel-bench that every build has: exactly N calls of one workload, each
-// timed by the stopwatch and printed as the window shows it.
+// timed by the stopwatch and printed as the window shows it; with --format, also each
+// call's microseconds, their summary and the machine they ran on, as text, CSV or JSON.
 
 #include <string>
 
@@ -20,8 +21,15 @@ extern const char* const callsForm;
 // Whether the arguments ask for this form.
 bool AsksForCalls(int argc, char** argv);
 
+// Whether one of the arguments is exactly `option` ("--help", "--version"): it is answered
+// whatever else is given, as other command-line programs answer it.
+bool HasOption(int argc, char** argv, const char* option);
+
+// --version: the program and its version on standard output; the exit status.
+int PrintVersion();
+
 // Runs the calls; the exit status: 0, 1 when the output could not be written, or 2 for
-// arguments that are not this form.
+// arguments that are not this form, after a line that names the wrong one and the usage.
 int RunCalls(int argc, char** argv);
 
 // Closes the standard output at the end of the program: the status given, or 1 with a line

@@ -5,8 +5,9 @@
 //                                              and per addition; the same for each
 //                                              workload's floor, a loop written by hand
 //                                              (reference.S); and the two side by side
-//   tembrel-bench --workload=long|short|variant --calls=N [--micros]
-//                                              exactly N calls of one workload (calls.h)
+//   tembrel-bench --workload=long|short|variant --calls=N [--micros] [--warmup=N]
+//                 [--format=text|csv|json]     exactly N calls of one workload (calls.h)
+//   tembrel-bench --help | --version
 
 #include <benchmark/benchmark.h>
 
@@ -164,6 +165,10 @@ bool CheckOptions(int argc, char** argv)
 int main(int argc, char** argv)
 {
     modTime::BindCount();
+    if (HasOption(argc, argv, "--help"))
+        PrintHelp();
+    if (HasOption(argc, argv, "--version"))
+        return PrintVersion();
     if (AsksForCalls(argc, argv))
         return RunCalls(argc, argv);
     for (const NamedWorkload& workload : namedWorkloads)

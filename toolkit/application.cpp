@@ -70,7 +70,8 @@ static void QuietUntilStarted(QtMsgType type, const QMessageLogContext&, const Q
     if (type != QtFatalMsg)
         return;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        std::fprintf(stderr, "tembrel: no display to open the window on (DISPLAY is not set)\n");
+        std::fprintf(stderr, "tembrel: no display to open the window on (DISPLAY is not set): start it from a "
+                             "graphical session, or run tembrel-bench for the workloads without a window\n");
     else
         std::fprintf(stderr, "tembrel: the window cannot be opened: %s\n", firstStartMessage.constData());
     EndProgramNow(1);

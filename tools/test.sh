@@ -20,7 +20,8 @@ cd "$(dirname "$0")/.."
 . tools/packages.sh
 require_packages "${build_packages[@]}" "${window_packages[@]}" "${package_packages[@]}" "${windows_qt_packages[@]}" "${windows_installer_packages[@]}" "${windows_test_packages[@]}" clang lld llvm \
     valgrind binutils locales xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils xclip imagemagick \
-    tzdata fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi python3-xlib weston orca
+    tzdata fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi python3-xlib weston orca \
+    libbenchmark-tools python3-scipy
 bash tools/windows-packages.sh
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# tembrel-bench on arguments that are not one of its two forms, and on a standard output
-# that cannot be written: exit status 2 for arguments it refuses, with the usage of its calls
-# form or a one-line reason on standard error, and no call run; status 1 with a one-line
-# reason when its output is lost. And the edges that are still no error: zero calls, also
-# with standard output closed.
+# tembrel-bench on arguments that are not one of its forms, and on a standard output that
+# cannot be written: exit status 2 for arguments it refuses, with a one-line reason that
+# names the wrong argument (then, for its calls form, the usage), and no call run; status 1
+# with a one-line reason when its output is lost. And what is no error: --help and
+# --version, whatever else is given; zero calls, also with standard output closed.
 #
 #   check-arguments.sh TEMBREL-BENCH
 #
@@ -19,40 +19,70 @@ failed=0
 stderr=$(mktemp)
 trap 'rm -f "$stderr"' EXIT
 
+# The calls form's usage: its first line and its last.
 usage='usage: tembrel-bench --workload=long|short|variant --calls=N [--micros]'
-
-# arguments | standard output: pipe (read back, must stay empty), full (/dev/full) or
-# closed | exit status | first line of standard error ("" for none)
+usage_end='   or: tembrel-bench --version'
+count='a count from 0 to 2147483647'
 full="tembrel-bench: error: the standard output could not be written: No space left on device"
+
+# arguments | standard output: pipe (read back), full (/dev/full) or closed | exit status |
+# first line of standard error ("" for none) | the rest of standard error: "usage" (the
+# calls form's usage) or "" (nothing more) | standard output read back from the pipe: ""
+# (empty), "version" (one line, the program and its version) or "usage" (the help)
 rows=(
-    "--workload=bogus --calls=1|pipe|2|$usage"
-    "--workload=long --calls=-1|pipe|2|$usage"
-    "--workload=long --calls=x|pipe|2|$usage"
-    "--workload=long --calls=|pipe|2|$usage"
-    "--workload=long --calls=2x|pipe|2|$usage"
-    "--workload=long --calls=99999999999999999999|pipe|2|$usage"
-    "--workload=long|pipe|2|$usage"
-    "--calls=1|pipe|2|$usage"
-    "--micros|pipe|2|$usage"
-    "--workload=short --calls=0 --bogus|pipe|2|$usage"
-    "--bogus|pipe|2|tembrel-bench: error: unrecognized command-line flag: --bogus"
-    "--benchmark_filter=nomatch|pipe|2|Failed to match any benchmarks against regex: nomatch"
-    "--benchmark_filter=[|pipe|2|Could not compile benchmark re: Unexpected character within '[...]' in regular expression"
-    "--benchmark_format=bogus|pipe|2|tembrel-bench: error: --benchmark_format=bogus: expected console|json|csv"
-    "--benchmark_out_format=xml|pipe|2|tembrel-bench: error: --benchmark_out_format=xml: expected console|json|csv"
-    "--benchmark_color=|pipe|2|tembrel-bench: error: --benchmark_color=: expected auto|true|false"
-    "--benchmark_time_unit=min|pipe|2|tembrel-bench: error: --benchmark_time_unit=min: expected ns|us|ms|s"
-    "--benchmark_repetitions=-1|pipe|2|tembrel-bench: error: --benchmark_repetitions=-1: expected a count of 1 or more"
-    "--benchmark_repetitions=0|pipe|2|tembrel-bench: error: --benchmark_repetitions=0: expected a count of 1 or more"
-    "--workload=long --calls=3|full|1|$full"
-    "--workload=long --calls=3|closed|1|tembrel-bench: error: the standard output could not be written: Bad file descriptor"
-    "--help|full|1|$full"
-    "--benchmark_list_tests=true --benchmark_filter=floor/long|full|1|$full"
+    "--workload=bogus --calls=1|pipe|2|tembrel-bench: error: --workload=bogus: expected long|short|variant|usage|"
+    "--workload=LONG --calls=1|pipe|2|tembrel-bench: error: --workload=LONG: expected long|short|variant|usage|"
+    "--workload= --calls=1|pipe|2|tembrel-bench: error: --workload=: expected long|short|variant|usage|"
+    "--workload --calls=1|pipe|2|tembrel-bench: error: --workload: expected long|short|variant|usage|"
+    "--workload=long --calls=-1|pipe|2|tembrel-bench: error: --calls=-1: expected $count|usage|"
+    "--workload=long --calls=x|pipe|2|tembrel-bench: error: --calls=x: expected $count|usage|"
+    "--workload=long --calls=|pipe|2|tembrel-bench: error: --calls=: expected $count|usage|"
+    "--workload=long --calls|pipe|2|tembrel-bench: error: --calls: expected $count|usage|"
+    "--workload=long --calls=2x|pipe|2|tembrel-bench: error: --calls=2x: expected $count|usage|"
+    "--workload=long --calls=+2|pipe|2|tembrel-bench: error: --calls=+2: expected $count|usage|"
+    "--workload=long --calls=2147483648|pipe|2|tembrel-bench: error: --calls=2147483648: expected $count|usage|"
+    "--workload=long --calls=99999999999999999999|pipe|2|tembrel-bench: error: --calls=99999999999999999999: expected $count|usage|"
+    "--workload=long|pipe|2|tembrel-bench: error: --calls=N is missing|usage|"
+    "--calls=1|pipe|2|tembrel-bench: error: --workload=long|short|variant is missing|usage|"
+    "--micros|pipe|2|tembrel-bench: error: --workload=long|short|variant is missing|usage|"
+    "--format=json|pipe|2|tembrel-bench: error: --workload=long|short|variant is missing|usage|"
+    "--warmup=3 --workload=short|pipe|2|tembrel-bench: error: --calls=N is missing|usage|"
+    "--workload=short --calls=0 --bogus|pipe|2|tembrel-bench: error: unrecognized command-line flag: --bogus|usage|"
+    "--workload=short --calls=1 --formats=json|pipe|2|tembrel-bench: error: unrecognized command-line flag: --formats=json|usage|"
+    "--workload=short --calls=1 --format=xml|pipe|2|tembrel-bench: error: --format=xml: expected text|csv|json|usage|"
+    "--workload=short --calls=1 --format=JSON|pipe|2|tembrel-bench: error: --format=JSON: expected text|csv|json|usage|"
+    "--workload=short --calls=1 --format=|pipe|2|tembrel-bench: error: --format=: expected text|csv|json|usage|"
+    "--workload=short --calls=1 --format|pipe|2|tembrel-bench: error: --format: expected text|csv|json|usage|"
+    "--workload=short --calls=1 --warmup=-1|pipe|2|tembrel-bench: error: --warmup=-1: expected $count|usage|"
+    "--workload=short --calls=1 --warmup=two|pipe|2|tembrel-bench: error: --warmup=two: expected $count|usage|"
+    "--workload=short --calls=1 --warmup=|pipe|2|tembrel-bench: error: --warmup=: expected $count|usage|"
+    "--workload=short --calls=1 --warmup|pipe|2|tembrel-bench: error: --warmup: expected $count|usage|"
+    "--workload=short --calls=1 --warmup=2147483648|pipe|2|tembrel-bench: error: --warmup=2147483648: expected $count|usage|"
+    "--bogus|pipe|2|tembrel-bench: error: unrecognized command-line flag: --bogus||"
+    "--benchmark_filter=nomatch|pipe|2|Failed to match any benchmarks against regex: nomatch||"
+    "--benchmark_filter=[|pipe|2|Could not compile benchmark re: Unexpected character within '[...]' in regular expression||"
+    "--benchmark_format=bogus|pipe|2|tembrel-bench: error: --benchmark_format=bogus: expected console|json|csv||"
+    "--benchmark_out_format=xml|pipe|2|tembrel-bench: error: --benchmark_out_format=xml: expected console|json|csv||"
+    "--benchmark_color=|pipe|2|tembrel-bench: error: --benchmark_color=: expected auto|true|false||"
+    "--benchmark_time_unit=min|pipe|2|tembrel-bench: error: --benchmark_time_unit=min: expected ns|us|ms|s||"
+    "--benchmark_repetitions=-1|pipe|2|tembrel-bench: error: --benchmark_repetitions=-1: expected a count of 1 or more||"
+    "--benchmark_repetitions=0|pipe|2|tembrel-bench: error: --benchmark_repetitions=0: expected a count of 1 or more||"
+    "--workload=long --calls=3|full|1|$full||"
+    "--workload=long --calls=2 --format=json|full|1|$full||"
+    "--workload=long --calls=3|closed|1|tembrel-bench: error: the standard output could not be written: Bad file descriptor||"
+    "--help|full|1|$full||"
+    "--version|full|1|$full||"
+    "--benchmark_list_tests=true --benchmark_filter=floor/long|full|1|$full||"
     # The library flushes its report as it goes: the loss is seen before the end, its
     # reason gone by then.
-    "--benchmark_format=json --benchmark_filter=floor/short --benchmark_min_time=0.001|full|1|tembrel-bench: error: the standard output could not be written"
-    "--workload=variant --calls=0 --micros|pipe|0|"
-    "--workload=variant --calls=0|closed|0|"
+    "--benchmark_format=json --benchmark_filter=floor/short --benchmark_min_time=0.001|full|1|tembrel-bench: error: the standard output could not be written||"
+    "--workload=variant --calls=0 --micros|pipe|0|||"
+    "--workload=variant --calls=0|closed|0|||"
+    "--version|pipe|0|||version"
+    "--workload=bogus --version|pipe|0|||version"
+    "--help|pipe|0|||usage"
+    "--workload=long --calls=x --help|pipe|0|||usage"
+    "--bogus --help|pipe|0|||usage"
 )
 
 # Run under its installed name, which the benchmark library puts in front of its errors.
@@ -60,8 +90,23 @@ run() {
     (exec -a tembrel-bench "$bench" "$@")
 }
 
+# Standard output as the row expects it: empty, the version line or the help.
+stdout_is() { # kind text
+    case $1 in
+        "") [ -z "$2" ] ;;
+        version) [[ $2 =~ ^tembrel-bench\ [0-9]+\.[0-9]+(\.[0-9]+)*$ ]] ;;
+        usage) [ "${2%%$'\n'*}" = "$usage" ] ;;
+        *) return 1 ;;
+    esac
+}
+
 for row in "${rows[@]}"; do
-    IFS='|' read -r arguments output status message <<<"$row"
+    # The message may hold "|": the two columns after it are the last two.
+    IFS='|' read -r arguments output status rest <<<"$row"
+    out_kind=${rest##*|}
+    rest=${rest%|*}
+    after=${rest##*|}
+    message=${rest%|*}
     read -r -a words <<<"$arguments"
     out=
     case $output in
@@ -71,10 +116,16 @@ for row in "${rows[@]}"; do
     esac
     got=$?
     err=$(head -n 1 "$stderr")
-    if [ "$got" = "$status" ] && [ "$err" = "$message" ] && [ -z "$out" ]; then
+    more=$(tail -n +2 "$stderr")
+    case $after in
+        usage) [ "${more%%$'\n'*}" = "$usage" ] && [ "${more##*$'\n'}" = "$usage_end" ] ;;
+        *) [ -z "$more" ] ;;
+    esac
+    after_ok=$?
+    if [ "$got" = "$status" ] && [ "$err" = "$message" ] && [ $after_ok -eq 0 ] && stdout_is "$out_kind" "$out"; then
         echo "ok - $arguments ($output)"
     else
-        echo "not ok - $arguments ($output: exit status $got, stderr \"$err\", stdout \"${out%%$'\n'*}\")"
+        echo "not ok - $arguments ($output: exit status $got, stderr \"$err\" then \"${more%%$'\n'*}\", stdout \"${out%%$'\n'*}\")"
         failed=1
     fi
 done

@@ -736,12 +736,35 @@ class StartUpFailure(Scenario):
 # ---- no display
 
 class NoDisplay(unittest.TestCase):
-    def test_one_line_on_stderr_and_status_1(self):
+    """With no display at all: the program's own arguments answered, any other refused in
+    one line before Qt could take it as its own, and without arguments one line that says
+    where the window opens and what runs the workloads without one."""
+    # arguments, exit status, standard output, standard error (whole texts, as patterns)
+    CASES = [
+        ([], 1, "", r"tembrel: no display to open the window on \(DISPLAY is not set\): start it from a graphical "
+                    r"session, or run tembrel-bench for the workloads without a window\n"),
+        (["--version"], 0, r"tembrel \d+\.\d+(\.\d+)*\n", ""),
+        (["--help"], 0, r"usage: tembrel\n(.*\n)*.*tembrel-bench runs the same workloads\n(.*\n)*"
+                        r"   or: tembrel --help \| --version\n", ""),
+        (["--version", "--help"], 0, r"tembrel \d+\.\d+(\.\d+)*\n", ""),
+        (["--bogus"], 2, "", r"tembrel: error: unrecognized argument: --bogus \(it takes --help or --version only\)\n"),
+        (["--help", "extra"], 2, "", r"tembrel: error: unrecognized argument: extra \(it takes --help or --version only\)\n"),
+        # Qt's own options: on its offscreen platform the window would open and stay.
+        (["-platform", "offscreen"], 2, "",
+         r"tembrel: error: unrecognized argument: -platform \(it takes --help or --version only\)\n"),
+        (["-style=fusion"], 2, "",
+         r"tembrel: error: unrecognized argument: -style=fusion \(it takes --help or --version only\)\n"),
+    ]
+
+    def test_arguments_and_no_display(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        done = subprocess.run([BINARY], env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
-        self.assertEqual(done.returncode, 1)
-        self.assertEqual(done.stdout, b"")
-        self.assertRegex(done.stderr.decode(errors="replace"), r"^[^\n]+\n$")
+        for arguments, status, stdout, stderr in self.CASES:
+            with self.subTest(arguments=arguments):
+                done = subprocess.run([BINARY, *arguments], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                                      timeout=20)
+                self.assertEqual(done.returncode, status)
+                self.assertRegex(done.stdout.decode(errors="replace"), f"^{stdout}\\Z")
+                self.assertRegex(done.stderr.decode(errors="replace"), f"^{stderr}\\Z")
 
 
 def main():
