@@ -19,7 +19,11 @@ case $1 in
     *) echo "$0: no such framework: $1" >&2; exit 2 ;;
 esac
 shift
-program=$(basename "${!#}") # the test binary, also when an emulator runs it
+# The test binary, by its name, also when an emulator runs it: the last word that is no option.
+program=
+for word in "$@"; do
+    case $word in -*) ;; *) program=$(basename -- "$word") ;; esac
+done
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 "$@" 2>&1 | tee "$output"
