@@ -8,19 +8,12 @@ Nothing here talks to the caller's own display or session bus.
         desktop.key("alt+l")
         program.box_texts()          # what a screen reader reads, over AT-SPI
 
-A screenshot is a Picture; a control is found by its accessible name. For the shell
-scripts of the benchmarks (tests/e2e/desktop.sh):
-
-    desktop.py serve LOGS [--accessibility]
-
-starts a desktop, prints "display N" and, with the buses, "bus ADDRESS", then "ready", and
-keeps it until it is sent SIGTERM, SIGINT or SIGHUP.
+A screenshot is a Picture; a control is found by its accessible name.
 """
 import ctypes
 import os
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 
@@ -565,27 +558,3 @@ class Accessibility:
         except GLib.Error as error:
             return f"failed: {error.message}"
 
-
-def serve(logs, accessibility):
-    def end(*_):
-        raise SystemExit(0)
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, end)
-    with Desktop(logs, accessibility) as desktop:
-        print(f"display {desktop.display}")
-        if desktop.bus_address:
-            print(f"bus {desktop.bus_address}")
-        print("ready", flush=True)
-        while True:
-            signal.pause()
-
-
-if __name__ == "__main__":
-    if len(sys.argv) not in (3, 4) or sys.argv[1] != "serve" or sys.argv[3:] not in ([], ["--accessibility"]):
-        print("usage: desktop.py serve LOGS [--accessibility]", file=sys.stderr)
-        sys.exit(2)
-    try:
-        serve(sys.argv[2], len(sys.argv) == 4)
-    except DesktopError as error:
-        print(f"desktop.py: {error}", file=sys.stderr)
-        sys.exit(1)
