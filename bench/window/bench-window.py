@@ -19,7 +19,8 @@ client and with an AT-SPI client reading the window as a screen reader does
                      beside the zip's programs and DLLs
   --rounds N         rounds (default 5)
   --cold N           cold starts to time, on Linux (default 5; 0 for none)
-  --starts LIST      comma-separated, of click, key and mouse (default: all three)
+  --starts LIST      comma-separated, of click, key, mouse and keydown (the access key
+                     released only after the run; default: click,key,mouse)
   --conditions LIST  on Linux, of plain and atspi (default: both)
   --cpus LIST        where the processes run: one CPU for all of them, or three: the
                      program's; Wine's server's (on Linux, the accessibility buses' and the
@@ -56,7 +57,9 @@ WINE_PREFIX_SCRIPT = os.path.join(TOP, "tests", "windows", "e2e", "wine-prefix.s
 
 TESTS = ("Long", "Short", "Variants")
 RUNS = 6  # of each test in a session: as many as the window allows
-STARTS = {"click": "in-process click", "key": "key press", "mouse": "mouse click"}
+# How a run is started: in the program, or by the driver through the X server. "keydown"
+# releases the access key only once the run has ended, to show what its release costs.
+STARTS = {"click": "in-process click", "key": "key press", "mouse": "mouse click", "keydown": "key held"}
 CONDITIONS = {"plain": "no accessibility client", "atspi": "an AT-SPI client reading the window"}
 # Beyond what asking the queue once a pass adds to headless, what a run may cost.
 OVERHEAD_ALLOWANCE_US = 1000
@@ -129,6 +132,8 @@ def parse_run(words):
         key, value = field.split("=", 1)
         if key == "events":
             run[key] = {} if value == "-" else {t: int(n) for t, n in (e.split(":") for e in value.split(","))}
+        elif key == "quarters":
+            run[key] = [float(part) for part in value.split(",")]
         else:
             run[key] = float(value)
     return run
@@ -138,7 +143,7 @@ def session(desktop, command, start, settings, cpu, log_path):
     """One session of tembrel-window-parts: its runs, each a dict of its parts. What it
     printed is kept in LOG_PATH, its standard error in LOG_PATH.stderr."""
     with open(log_path + ".stderr", "ab") as log:
-        process = subprocess.Popen(command + [f"--start={start}"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        process = subprocess.Popen(command + ([] if start == "click" else ["--from-outside"]), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=log, env=program_env(desktop, settings), start_new_session=True,
                                    preexec_fn=on_cpu(cpu))
     lines = queue.Queue()
@@ -162,6 +167,8 @@ def session(desktop, command, start, settings, cpu, log_path):
                 _, _, _, key, x, y = words
                 if start == "key":
                     desktop.key(key)
+                elif start == "keydown":
+                    desktop.xdotool("keydown", key)
                 else:
                     # A user's pointer rests on the button before it clicks.
                     desktop.xdotool("mousemove", x, y)
@@ -169,6 +176,8 @@ def session(desktop, command, start, settings, cpu, log_path):
                     desktop.xdotool("click", "1")
             elif words[0] == "run":
                 runs.append(parse_run(words))
+                if start == "keydown":
+                    desktop.xdotool("keyup", key)
             elif words[0] == "end":
                 break
             elif words[0] == "error":
@@ -259,8 +268,10 @@ def summarise(condition, title, rounds, sessions, starts):
     lines = [f"== With {CONDITIONS[condition]}{title}: {rounds} round{'s' if rounds > 1 else ''}, "
              f"six runs of each test for each start", ""]
     lines.append(f"{'test':<9} {'start':<17} {'headless':>9} {'asking':>9} {'window':>9} {'overhead':>9} "
-                 f"{'target':>9} {'ratio':>6} {'pumped':>9} {'busy pumps':>17}")
-    lines.append(f"{'':<27} {'ms':>9} {'ms':>9} {'ms':>9} {'ms':>9} {'ms':>9} {'':>6} {'ms':>9} {'count, ms':>17}")
+                 f"{'target':>9} {'ratio':>6} {'pumped':>9} {'by quarter of the pumps':>24} {'busy pumps':>11} "
+                 f"{'quiet pump':>11}")
+    lines.append(f"{'':<27} {'ms':>9} {'ms':>9} {'ms':>9} {'ms':>9} {'ms':>9} {'':>6} {'ms':>9} {'ms':>24} "
+                 f"{'count, ms':>11} {'µs':>11}")
     targets = []
     for test in TESTS:
         for start in starts:
@@ -269,10 +280,12 @@ def summarise(condition, title, rounds, sessions, starts):
             figure = median([r["figure"] for r in runs])
             overhead = median([r["figure"] - r["headless"] for r in runs])
             target = median([r["asking"] - r["headless"] for r in runs]) + OVERHEAD_ALLOWANCE_US
+            quarters = "/".join(ms(median([r["quarters"][q] for r in runs])) for q in range(4))
             busy = f"{median([r['busy'] for r in runs]):.0f}, {ms(median([r['busied'] for r in runs]))}"
+            quiet = median([(r["pumped"] - r["busied"]) / (r["pumps"] - r["busy"]) for r in runs if r["pumps"] > r["busy"]])
             lines.append(f"{test:<9} {STARTS[start]:<17} {ms(headless):>9} {ms(median([r['asking'] for r in runs])):>9} "
                          f"{ms(figure):>9} {ms(overhead):>9} {ms(target):>9} {figure / headless:>6.2f} "
-                         f"{ms(median([r['pumped'] for r in runs])):>9} {busy:>17}")
+                         f"{ms(median([r['pumped'] for r in runs])):>9} {quarters:>24} {busy:>11} {quiet:>11.1f}")
             if start == "key" or (start == starts[0] and "key" not in starts):
                 targets.append(f"{test}, started by a {STARTS[start]}: overhead {ms(overhead)} ms "
                                f"(≤ {ms(target)} ms, what asking adds + 1 ms): "

@@ -6,19 +6,20 @@
 //   asking     the same, asking once a pass whether the window system has anything
 //              waiting (WindowMessagesMayWait) and doing nothing else: the least that a
 //              pump which handles every pending event can cost
-// and then makes one run of the test, started as --start says:
-//   click      in this process, by the button's click(), the very handler a user's click runs
-//   key        by the test's access key, pressed through the X server by the driver
-//   mouse      by a click of the mouse on the test's button, through the X server
-// For key and mouse it first prints "ready TEST RUN KEY X Y": the access key as xdotool
-// names it, and the button's centre on the screen. Of each run it prints one line,
-//   run TEST RUN figure=US box=MS headless=US asking=US pumps=N pumped=US busy=N busied=US events=TYPE:N,...
+// and then makes one run of the test: by the button's click(), the very handler a user's
+// click runs, or, with --from-outside, as the driver starts it through the X server (by the
+// test's access key or a click of the mouse on its button), once the program has printed
+// "ready TEST RUN KEY X Y": the access key as xdotool names it, and the button's centre on
+// the screen. Of each run it prints one line,
+//   run TEST RUN figure=US box=MS headless=US asking=US pumps=N pumped=US quarters=US,US,US,US
+//       busy=N busied=US events=TYPE:N,...
 // figure: the run's duration as the window keeps it for its copied results; box: the
 // figure its Elapsed box shows, in whole milliseconds; pumps, pumped: the run's calls of
-// its pump and the time inside them; busy, busied: those of them that met an event; events:
-// the events met inside the pumps, delivered or held, by type. Last it prints "end".
+// its pump and the time inside them, and that time by quarters of the run's pumps; busy,
+// busied: the pumps that met an event; events: the events met inside the pumps, delivered or
+// held, by type. Last it prints "end".
 //
-//   tembrel-window-parts [--start=click|key|mouse]
+//   tembrel-window-parts [--from-outside]
 
 #include <QApplication>
 #include <QEvent>
@@ -34,6 +35,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "application.h"
 #include "boxfamily.h"
@@ -44,15 +46,6 @@
 #include "workload.h"
 
 namespace {
-
-enum class Start { Click, Key, Mouse };
-
-struct StartRow {
-    const char* name;
-    Start start;
-};
-
-constexpr StartRow Starts[] = {{"click", Start::Click}, {"key", Start::Key}, {"mouse", Start::Mouse}};
 
 // Each test under the name that bench-window.py prints it by.
 struct TestUnderMeasure {
@@ -86,8 +79,7 @@ double Microseconds(Work work)
 // What the measuring sees of the run under way.
 struct RunSeen {
     std::int64_t figureUs = -1;
-    int pumps = 0;
-    double pumpedUs = 0;
+    std::vector<double> pumpUs; // each of the run's pumps, in order
     int busyPumps = 0;
     double busiedUs = 0;
     bool insidePump = false;
@@ -136,8 +128,11 @@ std::string EventsText()
     std::string text;
     for (const auto& [type, count] : seen.eventsByType) {
         const char* name = types.valueToKey(type);
-        text += (text.empty() ? "" : ",") + (name ? std::string(name) : std::to_string(type)) + ':' +
-                std::to_string(count);
+        if (!text.empty())
+            text += ',';
+        text += name ? name : std::to_string(type);
+        text += ':';
+        text += std::to_string(count);
     }
     return text.empty() ? "-" : text;
 }
@@ -151,8 +146,7 @@ void WatchRuns(frmTembrel& window)
         seen.insidePump = true;
         const double us = Microseconds(PumpWindowEvents);
         seen.insidePump = false;
-        ++seen.pumps;
-        seen.pumpedUs += us;
+        seen.pumpUs.push_back(us);
         if (seen.eventsInPump != eventsBefore) {
             ++seen.busyPumps;
             seen.busiedUs += us;
@@ -177,11 +171,11 @@ void WatchRuns(frmTembrel& window)
     EndProgramNow(1);
 }
 
-// Starts the run as `start` says and returns once it has ended.
-void MakeRun(Start start, const TestUnderMeasure& test, int run, QPushButton* button)
+// Makes the run, or has the driver make it, and returns once it has ended.
+void MakeRun(bool fromOutside, const TestUnderMeasure& test, int run, QPushButton* button)
 {
     seen = RunSeen{};
-    if (start == Start::Click) {
+    if (!fromOutside) {
         button->click();
     } else {
         const QString key = QKeySequence::mnemonic(button->text()).toString(QKeySequence::PortableText).toLower();
@@ -202,15 +196,9 @@ void MakeRun(Start start, const TestUnderMeasure& test, int run, QPushButton* bu
 
 int main(int argc, char** argv)
 {
-    const StartRow* start = &Starts[0];
-    if (argc > 1) {
-        start = nullptr;
-        for (const StartRow& row : Starts)
-            if (std::strcmp(argv[1], ("--start=" + std::string(row.name)).c_str()) == 0)
-                start = &row;
-    }
-    if (!start || argc > 2) {
-        std::fprintf(stderr, "usage: tembrel-window-parts [--start=click|key|mouse]\n");
+    const bool fromOutside = argc == 2 && std::strcmp(argv[1], "--from-outside") == 0;
+    if (argc > 2 || (argc == 2 && !fromOutside)) {
+        std::fprintf(stderr, "usage: tembrel-window-parts [--from-outside]\n");
         return 2;
     }
     modTime::BindCount();
@@ -244,12 +232,17 @@ int main(int argc, char** argv)
             asking = (asking + Microseconds([&] { workload(noText, askOnly); })) / 2;
             headless = (headless + Microseconds([&] { workload(noText, noPump); })) / 2;
             Settle(50);
-            MakeRun(start->start, test, run, button);
+            MakeRun(fromOutside, test, run, button);
             const QLineEdit* box = window.ResultBox(test.test, BoxRole::Elapse, run);
-            std::printf("run %s %d figure=%lld box=%d headless=%.0f asking=%.0f pumps=%d pumped=%.0f busy=%d "
-                        "busied=%.0f events=%s\n",
+            double quarterUs[4] = {};
+            const std::size_t pumps = seen.pumpUs.size();
+            for (std::size_t pump = 0; pump < pumps; ++pump)
+                quarterUs[pump * 4 / pumps] += seen.pumpUs[pump];
+            std::printf("run %s %d figure=%lld box=%d headless=%.0f asking=%.0f pumps=%zu pumped=%.0f "
+                        "quarters=%.0f,%.0f,%.0f,%.0f busy=%d busied=%.0f events=%s\n",
                         test.name, run + 1, static_cast<long long>(seen.figureUs), box ? FigureMs(box->text()) : -1,
-                        headless, asking, seen.pumps, seen.pumpedUs, seen.busyPumps, seen.busiedUs,
+                        headless, asking, pumps, quarterUs[0] + quarterUs[1] + quarterUs[2] + quarterUs[3],
+                        quarterUs[0], quarterUs[1], quarterUs[2], quarterUs[3], seen.busyPumps, seen.busiedUs,
                         EventsText().c_str());
             std::fflush(stdout);
             Settle(50);
