@@ -19,8 +19,9 @@ client and with an AT-SPI client reading the window as a screen reader does
                      beside the zip's programs and DLLs
   --rounds N         rounds (default 5)
   --cold N           cold starts to time, on Linux (default 5; 0 for none)
-  --starts LIST      comma-separated, of click, key, mouse and keydown (the access key
-                     released only after the run; default: click,key,mouse)
+  --starts LIST      comma-separated, of click, key (the access key pressed and released
+                     10 ms later), mouse and keydown (the access key released only after
+                     the run; default: click,key,mouse)
   --conditions LIST  on Linux, of plain and atspi (default: both)
   --cpus LIST        where the processes run: one CPU for all of them, or three: the
                      program's; Wine's server's (on Linux, the accessibility buses' and the
@@ -49,7 +50,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.join(HERE, "..", "..")
 sys.path.insert(0, os.path.join(TOP, "tests", "e2e"))
 
-from desktop import PROGRAM_SETTINGS, Desktop, DesktopError, end_with_parent  # noqa: E402
+from desktop import PROGRAM_SETTINGS, Desktop, DesktopError, FakeInput, end_with_parent  # noqa: E402
 
 WINE64 = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
@@ -57,9 +58,11 @@ WINE_PREFIX_SCRIPT = os.path.join(TOP, "tests", "windows", "e2e", "wine-prefix.s
 
 TESTS = ("Long", "Short", "Variants")
 RUNS = 6  # of each test in a session: as many as the window allows
-# How a run is started: in the program, or by the driver through the X server. "keydown"
-# releases the access key only once the run has ended, to show what its release costs.
+# How a run is started: in the program, or by the driver through the X server. A key press
+# holds the access key for KEY_HELD_S, as a brisk typist does, so that its release comes
+# inside the run; "keydown" releases it only once the run has ended.
 STARTS = {"click": "in-process click", "key": "key press", "mouse": "mouse click", "keydown": "key held"}
+KEY_HELD_S = 0.01
 CONDITIONS = {"plain": "no accessibility client", "atspi": "an AT-SPI client reading the window"}
 # Beyond what asking the queue once a pass adds to headless, what a run may cost.
 OVERHEAD_ALLOWANCE_US = 1000
@@ -139,11 +142,12 @@ def parse_run(words):
     return run
 
 
-def session(desktop, command, start, settings, cpu, log_path):
+def session(desktop, fake_input, command, start, settings, cpu, log_path):
     """One session of tembrel-window-parts: its runs, each a dict of its parts. What it
     printed is kept in LOG_PATH, its standard error in LOG_PATH.stderr."""
     with open(log_path + ".stderr", "ab") as log:
-        process = subprocess.Popen(command + ([] if start == "click" else ["--from-outside"]), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        arguments = [] if start == "click" else ["--from-outside"]
+        process = subprocess.Popen(command + arguments, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=log, env=program_env(desktop, settings), start_new_session=True,
                                    preexec_fn=on_cpu(cpu))
     lines = queue.Queue()
@@ -165,19 +169,20 @@ def session(desktop, command, start, settings, cpu, log_path):
                 continue
             if words[0] == "ready":
                 _, _, _, key, x, y = words
-                if start == "key":
-                    desktop.key(key)
-                elif start == "keydown":
-                    desktop.xdotool("keydown", key)
+                if start in ("key", "keydown"):
+                    fake_input.send(key, release=False)
+                    if start == "key":
+                        time.sleep(KEY_HELD_S)
+                        fake_input.send(key, press=False)
                 else:
                     # A user's pointer rests on the button before it clicks.
-                    desktop.xdotool("mousemove", x, y)
+                    fake_input.move(int(x), int(y))
                     time.sleep(0.3)
-                    desktop.xdotool("click", "1")
+                    fake_input.click()
             elif words[0] == "run":
                 runs.append(parse_run(words))
                 if start == "keydown":
-                    desktop.xdotool("keyup", key)
+                    fake_input.send(key, press=False)
             elif words[0] == "end":
                 break
             elif words[0] == "error":
@@ -282,15 +287,18 @@ def summarise(condition, title, rounds, sessions, starts):
             target = median([r["asking"] - r["headless"] for r in runs]) + OVERHEAD_ALLOWANCE_US
             quarters = "/".join(ms(median([r["quarters"][q] for r in runs])) for q in range(4))
             busy = f"{median([r['busy'] for r in runs]):.0f}, {ms(median([r['busied'] for r in runs]))}"
-            quiet = median([(r["pumped"] - r["busied"]) / (r["pumps"] - r["busy"]) for r in runs if r["pumps"] > r["busy"]])
-            lines.append(f"{test:<9} {STARTS[start]:<17} {ms(headless):>9} {ms(median([r['asking'] for r in runs])):>9} "
+            quiet = median([(r["pumped"] - r["busied"]) / (r["pumps"] - r["busy"])
+                            for r in runs if r["pumps"] > r["busy"]])
+            asking = median([r["asking"] for r in runs])
+            lines.append(f"{test:<9} {STARTS[start]:<17} {ms(headless):>9} {ms(asking):>9} "
                          f"{ms(figure):>9} {ms(overhead):>9} {ms(target):>9} {figure / headless:>6.2f} "
                          f"{ms(median([r['pumped'] for r in runs])):>9} {quarters:>24} {busy:>11} {quiet:>11.1f}")
             if start == "key" or (start == starts[0] and "key" not in starts):
                 targets.append(f"{test}, started by a {STARTS[start]}: overhead {ms(overhead)} ms "
                                f"(≤ {ms(target)} ms, what asking adds + 1 ms): "
                                f"{'met' if overhead <= target else 'not met'}")
-    lines += ["", "Events met in a run's pumps, delivered or held (mean a run, the most frequent first):"]
+    lines += ["", "Events delivered in a run's pumps (mean a run, the most frequent first; one that goes up "
+              "to a widget's parents counts at each):"]
     for start in starts:
         for test in TESTS:
             runs = [r for r in sessions[start] if r["test"] == test]
@@ -342,7 +350,7 @@ def main():
             if not os.access(binary, os.X_OK):
                 parser.error(f"{binary} is missing; build first")
 
-    # This process and what it starts (the desktop, xdotool) on the desktop's CPU.
+    # This process and what it starts (the X server, openbox) on the desktop's CPU.
     os.sched_setaffinity(0, {desktop_cpu})
     server = "Wine's server" if args.wine else "the accessibility buses and the AT-SPI client"
     if len(cpus) == 1:
@@ -370,14 +378,16 @@ def main():
                             pin_tree(process.pid, server_cpu)
                     reader = start_reader(desktop, os.path.basename(command[0]), server_cpu, out)
                 sessions = {start: [] for start in starts}
+                fake_input = FakeInput(desktop.display)
                 try:
                     for round_ in range(1, args.rounds + 1):
                         for start in starts:
                             print(f"bench-window: {condition}, round {round_} of {args.rounds}, {STARTS[start]}",
                                   file=sys.stderr, flush=True)
                             log = os.path.join(out, f"session-{condition}-{round_}-{start}.txt")
-                            sessions[start] += session(desktop, command, start, settings, program_cpu, log)
+                            sessions[start] += session(desktop, fake_input, command, start, settings, program_cpu, log)
                 finally:
+                    fake_input.close()
                     if args.wine:
                         subprocess.run([WINESERVER, "-k"], env=desktop.env(**settings), capture_output=True)
                     counts = stop_reader(reader, out) if reader else None
@@ -391,7 +401,7 @@ def main():
             with Desktop(os.path.join(out, "desktop-cold"), accessibility=False) as desktop:
                 times = cold_starts(desktop, os.path.join(build, "bin", "tembrel"), args.cold, program_cpu,
                                     tmp.name, out)
-            report += [f"== Cold start: launch to a visible, mapped window, fresh HOME each time, no session bus", "",
+            report += ["== Cold start: launch to a visible, mapped window, fresh HOME each time, no session bus", "",
                        f"{len(times)} launches: worst {max(times):.0f} ms, median {median(times):.0f} ms "
                        f"(≤ {COLD_TARGET_MS} ms: {'met' if max(times) <= COLD_TARGET_MS else 'not met'})", ""]
     except (BenchError, DesktopError) as error:

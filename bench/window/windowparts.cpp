@@ -1,7 +1,8 @@
 // tembrel-window-parts: where the time of a run goes in the real window, measured inside
 // the real program, on Linux and on Windows alike (no tracing library can be preloaded
 // into a Windows program). bench-window.py starts it on a desktop of its own and reads
-// what it prints. With the window shown, for each test and six times each, it times
+// what it prints. With the window shown, for each test and six times each, it times (as
+// the mean of two calls each)
 //   headless   the test's workload with no pump and no texts
 //   asking     the same, asking once a pass whether the window system has anything
 //              waiting (WindowMessagesMayWait) and doing nothing else: the least that a
@@ -16,8 +17,8 @@
 // figure: the run's duration as the window keeps it for its copied results; box: the
 // figure its Elapsed box shows, in whole milliseconds; pumps, pumped: the run's calls of
 // its pump and the time inside them, and that time by quarters of the run's pumps; busy,
-// busied: the pumps that met an event; events: the events met inside the pumps, delivered or
-// held, by type. Last it prints "end".
+// busied: the pumps that delivered an event; events: the events they delivered, by type (an
+// event that goes up to a widget's parents counts at each). Last it prints "end".
 //
 //   tembrel-window-parts [--from-outside]
 
@@ -63,17 +64,12 @@ constexpr int WaitForRunMs = 30000;
 
 using Clock = std::chrono::steady_clock;
 
-double MicrosecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
 template <typename Work>
 double Microseconds(Work work)
 {
     const auto start = Clock::now();
     work();
-    return MicrosecondsSince(start);
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
 // What the measuring sees of the run under way.
@@ -91,8 +87,8 @@ struct RunSeen {
 
 RunSeen seen;
 
-// Qt's way of seeing every event: installed after the window's own watch, it sees each
-// event first, also one the window then holds back.
+// Qt's way of seeing every event. The window's own watch, installed at the first pump and
+// so asked first, holds back the repaint requests of a run: these are not counted.
 struct PumpedEvents : QObject {
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -238,10 +234,10 @@ int main(int argc, char** argv)
             const std::size_t pumps = seen.pumpUs.size();
             for (std::size_t pump = 0; pump < pumps; ++pump)
                 quarterUs[pump * 4 / pumps] += seen.pumpUs[pump];
-            std::printf("run %s %d figure=%lld box=%d headless=%.0f asking=%.0f pumps=%zu pumped=%.0f "
+            std::printf("run %s %d figure=%lld box=%d headless=%.0f asking=%.0f pumps=%d pumped=%.0f "
                         "quarters=%.0f,%.0f,%.0f,%.0f busy=%d busied=%.0f events=%s\n",
                         test.name, run + 1, static_cast<long long>(seen.figureUs), box ? FigureMs(box->text()) : -1,
-                        headless, asking, pumps, quarterUs[0] + quarterUs[1] + quarterUs[2] + quarterUs[3],
+                        headless, asking, static_cast<int>(pumps), quarterUs[0] + quarterUs[1] + quarterUs[2] + quarterUs[3],
                         quarterUs[0], quarterUs[1], quarterUs[2], quarterUs[3], seen.busyPumps, seen.busiedUs,
                         EventsText().c_str());
             std::fflush(stdout);

@@ -558,3 +558,60 @@ class Accessibility:
         except GLib.Error as error:
             return f"failed: {error.message}"
 
+
+
+class FakeInput:
+    """Keys and mouse clicks through the X server's XTEST extension, as xdotool sends them,
+    on one connection kept open: no process is started for each, so a measurement on one
+    processor shares it with the X server alone. Keys are named as xdotool names them
+    ("alt+l")."""
+
+    MODIFIERS = {"alt": "Alt_L", "ctrl": "Control_L", "shift": "Shift_L", "super": "Super_L"}
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.connection = self.x11.XOpenDisplay(f":{display}".encode())
+        if not self.connection:
+            raise DesktopError(f"no connection to display :{display} for XTEST")
+
+    def close(self):
+        self.x11.XCloseDisplay(self.connection)
+
+    def keycodes(self, keys):
+        codes = []
+        for name in keys.split("+"):
+            code = self.x11.XKeysymToKeycode(self.connection,
+                                             self.x11.XStringToKeysym(self.MODIFIERS.get(name, name).encode()))
+            if not code:
+                raise DesktopError(f"no key {name!r} on the keyboard")
+            codes.append(code)
+        return codes
+
+    def send(self, keys, press=True, release=True):
+        """Presses the keys in order and releases them in reverse, or does only one of the two."""
+        codes = self.keycodes(keys)
+        for code in codes if press else ():
+            self.xtst.XTestFakeKeyEvent(self.connection, code, True, 0)
+        for code in reversed(codes) if release else ():
+            self.xtst.XTestFakeKeyEvent(self.connection, code, False, 0)
+        self.x11.XFlush(self.connection)
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.connection, -1, x, y, 0)
+        self.x11.XFlush(self.connection)
+
+    def click(self):
+        self.xtst.XTestFakeButtonEvent(self.connection, 1, True, 0)
+        self.xtst.XTestFakeButtonEvent(self.connection, 1, False, 0)
+        self.x11.XFlush(self.connection)
