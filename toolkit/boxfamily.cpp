@@ -1,20 +1,15 @@
 #include "boxfamily.h"
 
 #include <QLineEdit>
-#include <QVariant>
 
 #include "failure.h"
 #include "fontfit.h"
 #include "twips.h"
 
-// Each element carries its index, for what reads the window from outside (a trace of its texts).
-static constexpr const char* indexProperty = "boxIndex";
-
 void StartFamily(BoxFamily family, QLineEdit* first)
 {
     if (!first)
         ReportFailure("a box family has no element 0");
-    first->setProperty(indexProperty, 0);
     family[0] = first;
 }
 
@@ -26,7 +21,6 @@ QLineEdit* AddFamilyElement(BoxFamily family, int index)
     // A new element starts empty: element 0's text would be a stale result.
     auto* element = new QLineEdit(first->parentWidget());
     element->setObjectName(first->objectName());
-    element->setProperty(indexProperty, index);
     if (first->testAttribute(Qt::WA_SetStyle))
         element->setStyle(first->style());
     element->setFont(BoxOwnFont(first));

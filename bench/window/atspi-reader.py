@@ -1,9 +1,9 @@
 #!/usr/bin/python3
-# Reads the tembrel window over AT-SPI the way a screen reader follows a window: it
+# Reads a program's window over AT-SPI the way a screen reader follows a window: it
 # listens to the text, focus and state changes of the program's objects and, at each, asks
 # for the object's name, role, states and whole text, as Orca does before it speaks.
 #
-#   atspi-reader.py COUNTS_FILE
+#   atspi-reader.py PROGRAM COUNTS_FILE
 #
 # Prints "listening" once its listeners are registered; on SIGTERM it writes to
 # COUNTS_FILE how many events it handled and how many texts it read, and ends.
@@ -15,7 +15,6 @@ from gi.repository import GLib
 
 EVENTS = ("object:text-changed", "object:state-changed", "object:property-change:accessible-name",
           "focus:", "object:children-changed", "window:activate")
-PROGRAM = "tembrel"
 
 events = 0
 texts = 0
@@ -29,7 +28,7 @@ def read_object(event):
     source = event.source
     try:
         application = source.getApplication()
-        if application is None or application.name != PROGRAM:
+        if application is None or application.name != sys.argv[1]:
             return
         events += 1
         source.name
@@ -46,15 +45,15 @@ def read_object(event):
 
 
 def stop(*_):
-    with open(sys.argv[1], "w") as counts:
+    with open(sys.argv[2], "w") as counts:
         counts.write(f"events {events}\ntexts {texts}\nfailures {failures}\n")
     pyatspi.Registry.stop()
     return GLib.SOURCE_REMOVE
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: atspi-reader.py COUNTS_FILE", file=sys.stderr)
+    if len(sys.argv) != 3:
+        print("usage: atspi-reader.py PROGRAM COUNTS_FILE", file=sys.stderr)
         return 2
     pyatspi.Registry.registerEventListener(read_object, *EVENTS)
     GLib.unix_signal_add(GLib.PRIORITY_HIGH, signal.SIGTERM, stop)

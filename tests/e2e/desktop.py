@@ -8,19 +8,12 @@ Nothing here talks to the caller's own display or session bus.
         desktop.key("alt+l")
         program.box_texts()          # what a screen reader reads, over AT-SPI
 
-A screenshot is a Picture; a control is found by its accessible name. For the shell
-scripts of the benchmarks (tests/e2e/desktop.sh):
-
-    desktop.py serve LOGS [--accessibility]
-
-starts a desktop, prints "display N" and, with the buses, "bus ADDRESS", then "ready", and
-keeps it until it is sent SIGTERM, SIGINT or SIGHUP.
+A screenshot is a Picture; a control is found by its accessible name.
 """
 import ctypes
 import os
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 
@@ -566,26 +559,59 @@ class Accessibility:
             return f"failed: {error.message}"
 
 
-def serve(logs, accessibility):
-    def end(*_):
-        raise SystemExit(0)
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, end)
-    with Desktop(logs, accessibility) as desktop:
-        print(f"display {desktop.display}")
-        if desktop.bus_address:
-            print(f"bus {desktop.bus_address}")
-        print("ready", flush=True)
-        while True:
-            signal.pause()
 
+class FakeInput:
+    """Keys and mouse clicks through the X server's XTEST extension, as xdotool sends them,
+    on one connection kept open: no process is started for each, so a measurement on one
+    processor shares it with the X server alone. Keys are named as xdotool names them
+    ("alt+l")."""
 
-if __name__ == "__main__":
-    if len(sys.argv) not in (3, 4) or sys.argv[1] != "serve" or sys.argv[3:] not in ([], ["--accessibility"]):
-        print("usage: desktop.py serve LOGS [--accessibility]", file=sys.stderr)
-        sys.exit(2)
-    try:
-        serve(sys.argv[2], len(sys.argv) == 4)
-    except DesktopError as error:
-        print(f"desktop.py: {error}", file=sys.stderr)
-        sys.exit(1)
+    MODIFIERS = {"alt": "Alt_L", "ctrl": "Control_L", "shift": "Shift_L", "super": "Super_L"}
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.connection = self.x11.XOpenDisplay(f":{display}".encode())
+        if not self.connection:
+            raise DesktopError(f"no connection to display :{display} for XTEST")
+
+    def close(self):
+        self.x11.XCloseDisplay(self.connection)
+
+    def keycodes(self, keys):
+        codes = []
+        for name in keys.split("+"):
+            code = self.x11.XKeysymToKeycode(self.connection,
+                                             self.x11.XStringToKeysym(self.MODIFIERS.get(name, name).encode()))
+            if not code:
+                raise DesktopError(f"no key {name!r} on the keyboard")
+            codes.append(code)
+        return codes
+
+    def send(self, keys, press=True, release=True):
+        """Presses the keys in order and releases them in reverse, or does only one of the two."""
+        codes = self.keycodes(keys)
+        for code in codes if press else ():
+            self.xtst.XTestFakeKeyEvent(self.connection, code, True, 0)
+        for code in reversed(codes) if release else ():
+            self.xtst.XTestFakeKeyEvent(self.connection, code, False, 0)
+        self.x11.XFlush(self.connection)
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.connection, -1, x, y, 0)
+        self.x11.XFlush(self.connection)
+
+    def click(self):
+        self.xtst.XTestFakeButtonEvent(self.connection, 1, True, 0)
+        self.xtst.XTestFakeButtonEvent(self.connection, 1, False, 0)
+        self.x11.XFlush(self.connection)

@@ -1,5 +1,5 @@
 # Sourced by the Wine end-to-end test and the Wine benchmark: a fresh Wine prefix for a
-# program with a window, on the display :$disp that tests/e2e/desktop.sh started.
+# program with a window, on the display :$disp of the desktop that tests/e2e/desktop.py started.
 #
 #   make_wine_prefix    makes $WINEPREFIX with $wine64, and leaves $wineserver running
 #
