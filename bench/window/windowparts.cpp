@@ -220,7 +220,7 @@ int main(int argc, char** argv)
     for (const TestUnderMeasure& test : MeasuredTests) {
         const Workload workload = frmTembrel::TestWorkload(test.test);
         QPushButton* button = window.TestButton(test.test);
-        for (int run = 0; run < FamilySize; ++run) {
+        for (int run = 0; run < RunsPerTest; ++run) {
             // In the order headless, asking, asking, headless: a drift of the machine's speed
             // over the four calls changes both means alike.
             double headless = Microseconds([&] { workload(noText, noPump); });
