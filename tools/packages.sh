@@ -95,4 +95,4 @@ clang_packages=(clang lld llvm)
 # Debian's host Qt tools, and the program.
 windows_qt_packages=(cmake ninja-build qt6-base-dev mingw-w64 dpkg-dev perl xz-utils)
 # Their tests under Wine, the window's on the end-to-end desktop; doctest for the core's.
-wine_test_packages=(wine64 doctest-dev)
+windows_test_packages=(wine64 doctest-dev)

@@ -42,7 +42,7 @@ esac
 packages=("${build_packages[@]}" "${window_packages[@]}" "${locale_packages[@]}" "${loop_check_packages[@]}"
     "${package_packages[@]}" "${desktop_packages[@]}" "${e2e_window_packages[@]}")
 if $all; then
-    packages+=("${clang_packages[@]}" "${windows_qt_packages[@]}" "${wine_test_packages[@]}")
+    packages+=("${clang_packages[@]}" "${windows_qt_packages[@]}" "${windows_test_packages[@]}")
 fi
 require_packages "${packages[@]}"
 if $all; then
