@@ -15,9 +15,8 @@ require_packages() {
     if [ ${#missing[@]} -gt 0 ]; then
         if [ "$(id -u)" -eq 0 ]; then
             echo "Installing missing Debian packages: ${missing[*]}"
-            export DEBIAN_FRONTEND=noninteractive
-            apt-get update -qq
-            apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+            apt_get_quietly update
+            apt_get_quietly install -y --no-install-recommends "${missing[@]}"
         else
             echo "Missing Debian packages. Run as root:"
             echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
@@ -25,6 +24,24 @@ require_packages() {
         fi
     fi
     require_buildable_checkout
+}
+
+# apt-get ARGUMENTS..., its output kept in a log file, shown only when it fails: dpkg's
+# progress of hundreds of packages would bury the tests' own output. Of an installation
+# it says one line, apt's count of the packages it installed.
+apt_get_quietly() {
+    local log
+    log=$(mktemp "${TMPDIR:-/tmp}/tembrel-apt-get.XXXXXX")
+    if ! DEBIAN_FRONTEND=noninteractive apt-get "$@" </dev/null >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        echo "apt-get $1 failed; the last lines of its output are above, all of it in $log" >&2
+        exit 1
+    fi
+    if [ "$1" = install ]; then
+        echo "  $(grep -m1 'newly installed' "$log") (apt-get's output: $log)"
+    else
+        rm -f "$log"
+    fi
 }
 
 require_buildable_checkout() {
@@ -51,14 +68,37 @@ require_buildable_checkout() {
     fi
 }
 
+# The packages, each list named for what needs it; a command requires the lists of what it
+# builds and runs.
+# The release build: the programs, QtTest, and tembrel-bench with Google Benchmark.
 build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libbenchmark-dev)
 # What the window needs to open: Qt's Wayland platform plugin (X11's comes with Qt itself).
 window_packages=(qt6-wayland)
+# The tests' own locales, made by localedef from their sources, and the zones of their
+# times of day.
+locale_packages=(locales tzdata)
+# The loop check (tools/check-workloads.sh): callgrind's counts and objdump's disassembly.
+loop_check_packages=(valgrind binutils)
 # The .deb and the checks of what it installs.
 package_packages=(dpkg-dev lintian desktop-file-utils appstream file groff-base)
+# The end-to-end tests' desktop (tests/e2e/desktop.py), for the window on Linux and under
+# Wine: an X server, its window manager, a session bus and the accessibility bus, the tools
+# that drive and read them, pictures and a font.
+desktop_packages=(python3 xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils xclip imagemagick
+    fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 python3-xlib)
+# The Linux window's scenarios beyond that desktop: with a screen reader, and under a
+# Wayland compositor with no X server, read over AT-SPI.
+e2e_window_packages=(orca weston python3-pyatspi)
+# The Clang builds of the full test matrix: Clang, its linker and its LTO tools.
+clang_packages=(clang lld llvm)
+# The README's comparison of two builds, which a test runs: Debian's compare.py and the
+# statistics it needs.
+bench_compare_packages=(libbenchmark-tools python3-scipy)
 # The Windows builds (tools/windows.sh): Qt for Windows built from Debian's source with
-# Debian's host Qt tools, and the program; then their tests under Wine, in an X server.
+# Debian's host Qt tools, and the program.
 windows_qt_packages=(cmake ninja-build qt6-base-dev mingw-w64 dpkg-dev perl xz-utils)
 # The installer beside the zip: CPack's NSIS generator runs Debian's makensis.
 windows_installer_packages=(nsis)
-windows_test_packages=(wine64 doctest-dev python3 xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core icoutils)
+# Their tests under Wine, the window's on the end-to-end desktop; doctest for the core's;
+# wrestool for the programs' resources.
+windows_test_packages=(wine64 doctest-dev icoutils)

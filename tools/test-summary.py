@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The test command's closing summary: per build, the tests CTest passed, failed and
-skipped, read from the JUnit file each test preset writes (ctest-junit.xml), then the
-reason of every skip, and the window benchmark's targets for information.
+"""The test command's closing summary: first the window benchmark's targets, which are for
+information and no test's verdict, under their own heading; then per build the tests CTest
+passed, failed and skipped, read from the JUnit file each test preset writes
+(ctest-junit.xml), and the whole reason of every skip; last the totals.
 
     test-summary.py NAME=BUILD=STATUS...
 
@@ -12,17 +13,34 @@ import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
-# QtTest's line for a test function it skipped inside a test that passes.
-QTEST_SKIP = re.compile(r"^SKIP\s*:\s*(\S+)\s+(.*)$", re.MULTILINE)
+# QtTest's line for a test function it skipped inside a test that passes: the function,
+# with its data row's tag in brackets (which may hold spaces), then the reason.
+QTEST_SKIP = re.compile(r"^SKIP\s*:\s*([^\s(]+(?:\(.*?\))?)\s+(.*)$", re.MULTILINE)
+# Where a skipped test says why: the line that starts so, and the lines after it.
+SKIP_LINE = re.compile(r"^skipped\b", re.IGNORECASE)
+# Python unittest's report of one test ("test_x (module.Class.test_x) ... skipped 'why'"),
+# after the reason that the end-to-end tests print first.
+UNITTEST_LINE = re.compile(r"^\S+ \(\S+\) \.\.\. ")
 
 
-def one_line(text, limit=160):
-    text = " ".join(text.split())
-    return text if len(text) <= limit else text[:limit - 1] + "…"
+def skip_reason(output):
+    """A skipped test's reason, whole, in its own lines: from its line that starts with
+    "skipped" up to a blank line or unittest's report, or else its whole output."""
+    lines = [line.rstrip() for line in output.strip().splitlines()]
+    start = next((index for index, line in enumerate(lines) if SKIP_LINE.match(line)), None)
+    if start is None:
+        return lines
+    reason = []
+    for line in lines[start:]:
+        if not line or UNITTEST_LINE.match(line):
+            break
+        reason.append(line)
+    return reason
 
 
 def read_build(path):
-    """passed, failed, skipped and the skips' reasons of one build's JUnit file."""
+    """passed, failed, skipped and the skips' reasons (each a list of lines) of one build's
+    JUnit file."""
     passed = failed = skipped = 0
     reasons = []
     for case in ElementTree.parse(path).getroot().iter("testcase"):
@@ -32,14 +50,27 @@ def read_build(path):
         if status in ("notrun", "disabled") or case.find("skipped") is not None:
             skipped += 1
             message = case.find("skipped")
-            reasons.append((name, one_line(output) or (message.get("message") if message is not None else status)))
+            reasons.append((name, skip_reason(output) or [message.get("message") if message is not None else status]))
         elif status == "fail" or case.find("failure") is not None:
             failed += 1
         else:
             passed += 1
             for function, reason in QTEST_SKIP.findall(output):
-                reasons.append((name, f"{function} skipped inside it: {reason.strip()}"))
+                reasons.append((name, [f"{function} skipped inside it: {reason.strip()}"]))
     return passed, failed, skipped, reasons
+
+
+def print_targets(summary):
+    """The targets of the window benchmark's figures, as its summary judges them."""
+    with open(summary) as figures:
+        lines = figures.read().splitlines()
+    print("Targets of the window benchmark's short form: for information, judged on the figures")
+    print(f"of this machine as it was, not verdicts of any test (all its figures in {summary}):")
+    for line in lines:
+        if line.startswith("== "):
+            print(f"  {line[3:].split(':')[0]}:")
+        elif "(≤ " in line and " per pass, " not in line:
+            print(f"    {line.strip()}")
 
 
 def main():
@@ -64,27 +95,27 @@ def main():
             benchmark = summary
 
     print("\n== Summary of the test command\n")
+    if benchmark:
+        print_targets(benchmark)
+        print()
+    print("Tests, per build:")
     print(f"{'build':<12}{'passed':>8}{'failed':>8}{'skipped':>9}  result")
     for name, passed, failed, skipped, outcome in rows:
         print(f"{name:<12}{passed:>8}{failed:>8}{skipped:>9}  {outcome}")
     if skips:
-        print("\nSkipped:")
+        print("\nSkipped, and why:")
         for name, test, reason in skips:
-            print(f"  {name} {test}: {reason}")
-    if benchmark:
-        with open(benchmark) as figures:
-            lines = figures.read().splitlines()
-        print("\nWindow benchmark, short form: its targets, for information, never a test's verdict")
-        print(f"(all its figures in {benchmark}):")
-        for line in lines:
-            if line.startswith("== "):
-                print(f"  {line[3:].split(':')[0]}:")
-            elif "(≤ " in line and " per pass, " not in line:
-                print(f"    {line.strip()}")
+            if len(reason) == 1:
+                print(f"  {name} {test}: {reason[0].strip()}")
+            else:
+                print(f"  {name} {test}:")
+                for line in reason:
+                    print(f"    {line}")
     # Last, the totals in the one line that any reader of test logs knows.
     counted = [row for row in rows if row[1] != "-"]
     print(f"\ntotal: {sum(row[1] for row in counted)} passed, {sum(row[2] for row in counted)} failed, "
           f"{sum(row[3] for row in counted)} skipped")
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,28 +1,54 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, one build after another, each a workflow preset in
-# CMakePresets.json (`cmake --workflow --preset NAME` repeats one: configure, build, test):
-#   release    GCC, optimised, in build/: every test, the checks of the measured loops, the
-#              .deb with lintian (test "package") and the window benchmark's short form
-#              (test "window_bench", whose targets are for information)
-#   sanitize   GCC with AddressSanitizer and UBSan: every test but those three kinds
-#   clang      Clang, optimised: every test but the package and the window benchmark
-#   gcc-lto    GCC, optimised at link time: the loop checks
-#   clang-lto  Clang with ThinLTO and lld: the loop checks
-#   clang-lto-ld  the same with the system's linker (GNU ld), as a distribution links it
-#   win64      64-bit Windows (tools/windows.sh --test): the zip and the installer, and
-#              their tests under Wine
-#   win32      32-bit Windows: the core's tests under Wine (32-bit Wine is added in CI only)
-# Every build but release treats warnings as errors; build/ stays as tools/run.sh uses it.
-# A failed build does not stop the others; the summary at the end gives, per build, the
-# tests passed, failed and skipped with each skip's reason, and the status is 1 if any failed.
+# Builds and runs the tests; each build is a workflow preset in CMakePresets.json
+# (`cmake --workflow --preset NAME` repeats one: configure, build, test). The usage below
+# says what each form runs. Every build but release treats warnings as errors; build/ stays
+# as tools/run.sh uses it. A failed build does not stop the others; the summary at the end
+# gives, per build, the tests passed, failed and skipped with each skip's reason, and the
+# status is 1 if any failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+usage() {
+    cat <<'USAGE'
+usage: bash tools/test.sh [--all]
+
+  bash tools/test.sh        the release build in build/ (GCC, optimised) and every test it
+                            has: the unit tests, the window's end-to-end tests on an X
+                            desktop and under Wayland, the checks of the measured loops,
+                            the .deb with lintian, the window benchmark's short form.
+                            A few minutes; no Qt for Windows.
+  bash tools/test.sh --all  the same, then the whole matrix:
+                              sanitize      GCC with AddressSanitizer and UBSan
+                              clang         Clang, optimised
+                              gcc-lto, clang-lto, clang-lto-ld
+                                            link-time optimised builds: the loop checks
+                              win64, win32  the Windows builds (tools/windows.sh --test),
+                                            their tests under Wine; Qt for Windows is
+                                            built once, 20 minutes or more the first time
+
+As root it installs the Debian packages it misses; otherwise it prints the one apt-get
+line to run as root.
+USAGE
+}
+all=false
+case "$*" in
+    "") ;;
+    --all) all=true ;;
+    -h|--help) usage; exit 0 ;;
+    *) echo "usage: bash tools/test.sh [--all]   (--help says what each form runs)" >&2; exit 2 ;;
+esac
+
 . tools/packages.sh
-require_packages "${build_packages[@]}" "${window_packages[@]}" "${package_packages[@]}" "${windows_qt_packages[@]}" "${windows_installer_packages[@]}" "${windows_test_packages[@]}" clang lld llvm \
-    valgrind binutils locales xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils xclip imagemagick \
-    tzdata fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi python3-xlib weston orca \
-    libbenchmark-tools python3-scipy
-bash tools/windows-packages.sh
+packages=("${build_packages[@]}" "${window_packages[@]}" "${locale_packages[@]}" "${loop_check_packages[@]}"
+    "${package_packages[@]}" "${desktop_packages[@]}" "${e2e_window_packages[@]}" "${bench_compare_packages[@]}")
+if $all; then
+    packages+=("${clang_packages[@]}" "${windows_qt_packages[@]}" "${windows_installer_packages[@]}"
+        "${windows_test_packages[@]}")
+fi
+require_packages "${packages[@]}"
+if $all; then
+    bash tools/windows-packages.sh
+fi
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
@@ -42,10 +68,12 @@ record() { # "NAME=BUILD..." COMMAND...: runs the builds, keeps their status for
 }
 
 record release=build cmake --workflow --preset release
-record "win64=build-win64 win32=build-win32" bash tools/windows.sh --test
-for preset in sanitize clang gcc-lto clang-lto clang-lto-ld; do
-    record "$preset=build-$preset" cmake --workflow --preset "$preset"
-done
+if $all; then
+    record "win64=build-win64 win32=build-win32" bash tools/windows.sh --test
+    for preset in sanitize clang gcc-lto clang-lto clang-lto-ld; do
+        record "$preset=build-$preset" cmake --workflow --preset "$preset"
+    done
+fi
 
 python3 tools/test-summary.py "${results[@]}"
 for result in "${results[@]}"; do

@@ -5,8 +5,9 @@
 set -euo pipefail
 [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] || exit 0
 dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed' && exit 0
+cd "$(dirname "$0")/.."
+. tools/packages.sh
 echo "Adding the i386 architecture and installing wine32:i386"
-export DEBIAN_FRONTEND=noninteractive
 dpkg --add-architecture i386
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends wine32:i386 </dev/null
+apt_get_quietly update
+apt_get_quietly install -y --no-install-recommends wine32:i386
