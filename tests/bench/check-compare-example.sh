@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# The README's example of comparing two builds, run as written: its lines, taken from its
+# The documented example of comparing two builds, run as written: its lines, taken from its
 # section "Comparing two builds or two machines", run in an empty folder where build/ and
 # build-clang/ both hold the tembrel-bench under test, with each benchmark's minimum time
 # cut to 0.01 s (the library's BENCHMARK_MIN_TIME) to keep it short; compare.py must then
 # compare the three workloads' medians of the two JSON files.
 #
-#   check-compare-example.sh README.md TEMBREL-BENCH
+#   check-compare-example.sh docs/benchmark-programs.md TEMBREL-BENCH
 #
 # Exit status 77, with the reason, where compare.py (libbenchmark-tools) is not installed
 # or the example's processor is not one this test may run on.
 set -u -o pipefail
 
 if [ $# -ne 2 ]; then
-    echo "usage: $0 README.md TEMBREL-BENCH" >&2
+    echo "usage: $0 docs/benchmark-programs.md TEMBREL-BENCH" >&2
     exit 2
 fi
 readme=$1
