@@ -50,6 +50,11 @@ private slots:
         QFETCH(QString, value);
         QFETCH(int, openFileLimit);
         QFETCH(QByteArray, cause);
+#if defined(__SANITIZE_ADDRESS__)
+        if (openFileLimit)
+            QSKIP("no verdict: the sanitizers' runtime opens files of its own (a pipe for each check of "
+                  "memory), so at the limit it fails before the program can say why");
+#endif
         const auto [status, errors] = RunInChild([&] {
             if (!variable.isEmpty())
                 qputenv(variable.toLocal8Bit(), value.toLocal8Bit());

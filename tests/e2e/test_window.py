@@ -24,6 +24,12 @@ from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, COLUMN_LEFTS, OUTER_WIDTHS_AF
 BINARY = os.environ.get("TEMBREL", "")
 OUT = os.environ.get("E2E_OUT", "e2e-out")
 
+def sanitized(binary):
+    """Whether BINARY was built with the address sanitizer, whose runtime it then loads."""
+    with open(binary, "rb") as program:
+        return b"libasan.so" in program.read()
+
+
 def copied_blocks(text):
     """The copied results' three blocks: the program and its machine, the runs, the
     summaries; each a text of lines."""
@@ -708,6 +714,9 @@ class StartUpFailure(Scenario):
             with self.subTest(name):
                 command = [BINARY]
                 if open_files is not None:
+                    if sanitized(BINARY):
+                        self.skipTest("no verdict: the sanitizers' runtime opens files of its own (a pipe for "
+                                      "each check of memory), so at the limit it fails before the program can")
                     command = ["sh", "-c", f'ulimit -n {open_files} && exec "$0"', BINARY]
                 program_name = re.sub(r"\W+", "-", f"{self.id()}-{name}")
                 if os.path.exists(self.log_of(program_name)):
