@@ -353,17 +353,55 @@ class Program:
         """Lets the stopped program run for SECONDS, as on a machine many times slower, and
         stops it again. This process waits for the end of the slice without sleeping, and
         the program runs at the lowest priority: a loaded machine, late to wake a sleeper,
-        would make slices many times longer."""
-        if not self.alive():
-            return
+        would make slices many times longer. Returns what the slice really was once the
+        program stands still, in seconds: how long it ran (more than SECONDS where this
+        process was kept from stopping it in time) and how long it waited for a CPU (a busy
+        machine's doing). Where it ended in the slice, how long it ran is the slice's length
+        on this process's clock, the most it can have run; None once it has ended."""
+        before = self.schedule()
+        if before is None:
+            return None
         if not self.niced:
             os.setpriority(os.PRIO_PROCESS, self.pid, 19)
             self.niced = True
-        deadline = time.monotonic() + seconds
+        started = time.monotonic()
         self.cont()
-        while time.monotonic() < deadline:
+        while time.monotonic() < started + seconds:
             pass
         self.stop()
+        stopped = time.monotonic()
+        self.stand_still()
+        after = self.schedule()
+        if after is None:
+            return stopped - started, 0.0
+        return after[0] - before[0], after[1] - before[1]
+
+    def schedule(self):
+        """(ran, waited) of the program's main thread, the one that runs the workloads, in
+        seconds: the CPU time it has had, and the time it has waited for a CPU while it
+        could run. Exact while it stands still; None once it has ended."""
+        if not self.alive():
+            return None
+        try:
+            with open(f"/proc/{self.pid}/schedstat") as file:
+                ran, waited = file.read().split()[:2]
+        except (OSError, ValueError):
+            return None
+        return int(ran) / 1e9, int(waited) / 1e9
+
+    def stand_still(self):
+        """Waits until the main thread has stopped on the SIGSTOP sent to it, or has ended:
+        the signal is delivered as the thread next runs."""
+        deadline = time.monotonic() + 1
+        while time.monotonic() < deadline:
+            try:
+                with open(f"/proc/{self.pid}/stat") as file:
+                    state = file.read().rsplit(")", 1)[1].split()[0]
+            except (OSError, IndexError):
+                return
+            if state in "tTZX":
+                return
+            os.sched_yield()
 
     def signal(self, number):
         if self.alive():  # not once it has ended: its process id may be another's by then

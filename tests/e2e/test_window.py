@@ -5,8 +5,10 @@ about pixels, from screenshots. Each class is one scenario, one CTest test.
 
     test_window.py [SCENARIO...]     TEMBREL=BINARY, E2E_OUT=FOLDER for screenshots and logs
 
-Every place is a pixel of the client area at 96 DPI. Exits 77 when every test it ran was
-skipped.
+Every place is a pixel of the client area at 96 DPI. A check that rests on timing (slices
+of the program's time, deadlines) measures whether that timing held, and where it did not
+on a busy machine tries again and then gives no verdict, a skip with the reason. Exits 77
+when every test it ran was skipped, or when none failed and one gave no verdict.
 """
 import io
 import os
@@ -25,6 +27,25 @@ OUT = os.environ.get("E2E_OUT", "e2e-out")
 
 # One desktop for the scenarios that one process runs, started by the first of them.
 shared_desktop = None
+
+# A slice of the program's time, and the longest it may really run: the Variants run
+# takes about 45 ms of it, so that slices of up to 8 ms still look at it five times or
+# more. A loaded machine that keeps this process from stopping the program in time makes
+# a slice longer.
+SLICE = 0.002
+LONGEST_SLICE = 0.008
+# How often a check that rests on timing is tried, on a program started afresh each time,
+# before it gives no verdict.
+ATTEMPTS = 5
+
+
+class NoVerdict(unittest.SkipTest):
+    """The timing that a check rests on did not hold, so its outcome says nothing about the
+    program: a skip with the reason, never a pass or a failure."""
+
+    def __init__(self, reason):
+        super().__init__(f"no verdict: {reason}")
+        self.reason = reason
 
 
 def tearDownModule():
@@ -68,27 +89,57 @@ class Scenario(unittest.TestCase):
         return sum(picture.fraction_of(box_rect(test, role, column), self.background) == 1
                    for test in BOX_TOPS for role in ROLES)
 
+    def attempt(self, check):
+        """CHECK, which rests on timing, tried up to ATTEMPTS times while it gives no
+        verdict, on a program started afresh for each attempt; then no verdict, with the
+        reason of each attempt."""
+        reasons = []
+        for number in range(ATTEMPTS):
+            if number:
+                self.doCleanups()
+                self.setUp()
+            try:
+                return check()
+            except NoVerdict as no_verdict:
+                reasons.append(no_verdict.reason)
+                print(f"# {self.id()}: attempt {number + 1} of {ATTEMPTS} gave no verdict: {no_verdict.reason}",
+                      file=sys.stderr)
+        raise NoVerdict(f"{ATTEMPTS} attempts: " + "; ".join(reasons))
+
+    def poll_running(self, seconds, condition, what):
+        """poll(), where a deadline missed while the busy machine kept the program waiting
+        for a CPU half of the time or more gives no verdict about WHAT."""
+        before = self.program.schedule()
+        answer = poll(seconds, condition)
+        after = self.program.schedule()
+        if not answer and before and after and after[1] - before[1] >= seconds / 2:
+            raise NoVerdict(f"{what}: the program waited {after[1] - before[1]:.1f} s of {seconds} s for a CPU")
+        return answer
+
     def wait_column(self, column, seconds=10):
         """The screenshot that first shows all nine boxes of COLUMN, or None."""
         def shown():
             picture = self.program.screenshot()
             return picture if picture and self.column_drawn(picture, column) == 9 else None
-        return poll(seconds, shown)
+        return self.poll_running(seconds, shown, f"the boxes of column {column}")
 
     def figures(self, count):
         """Waits until COUNT Elapsed boxes show a figure; their texts by name, or None."""
         def done():
             texts = self.program.box_texts()
             return texts if sum(text.endswith(" seconds") for text in texts.values()) >= count else None
-        return poll(10, done)
+        return self.poll_running(10, done, f"{count} figures")
 
     def slices(self, count=600):
-        """Runs the stopped program about 2 ms at a time, as on a machine many times slower,
-        and yields a screenshot each time it stands still, until its window is gone;
-        leaves it running."""
+        """Runs the stopped program SLICE at a time, as on a machine many times slower, and
+        yields a screenshot each time it stands still, until its window is gone; leaves it
+        running. What each slice really was, (ran, waited), goes to self.sliced."""
+        self.sliced = []
         try:
             for _ in range(count):
-                self.program.run_a_slice()
+                sliced = self.program.run_a_slice(SLICE)
+                if sliced is not None:
+                    self.sliced.append(sliced)
                 picture = self.program.screenshot() if self.program.alive() else None
                 # Its window gone, or going, the screen shows what lies behind it.
                 if picture is None or picture.pixel(2, 2) != self.background:
@@ -97,16 +148,41 @@ class Scenario(unittest.TestCase):
         finally:
             self.program.cont()
 
-    def assertEndsInsideTheRun(self, test):
-        """The program, stopped with what ends it in its queue behind what starts a run of
-        TEST, ends before that run's Stop box is drawn: only the run's own pump can have
-        delivered the ending."""
+    def check_slices_kept(self):
+        """No verdict where a slice ran much longer than asked: what the program showed
+        during it went unseen."""
+        longest = max((ran for ran, _ in self.sliced), default=0)
+        if longest > LONGEST_SLICE:
+            raise NoVerdict(f"a slice ran {longest * 1e3:.1f} ms instead of {SLICE * 1e3:.0f} ms "
+                            f"(at most {LONGEST_SLICE * 1e3:.0f} ms), in {len(self.sliced)} slices")
+
+    def check_slices_given(self):
+        """No verdict where the busy machine kept the program waiting for a CPU for half
+        of the slices' time or more: it had too little of it to get anywhere."""
+        waited = sum(waited for _, waited in self.sliced)
+        if waited >= len(self.sliced) * SLICE / 2:
+            raise NoVerdict(f"the program waited {waited * 1e3:.0f} ms for a CPU in {len(self.sliced)} slices "
+                            f"of {SLICE * 1e3:.0f} ms")
+
+    def assertEndsInsideTheRun(self, test, send):
+        """The program, stopped while SEND puts what ends it in its queue behind what starts
+        a run of TEST, ends before that run's Stop box is drawn: only the run's own pump can
+        have delivered the ending. Passes only where every slice kept its length, as a
+        longer one could hide the Stop box drawn before the end."""
         stop = box_rect(test, "Stop", 0, inset=2)
-        for picture in self.slices():
-            if picture.fraction_of(stop, self.background) < 0.1:
-                self.keep(picture, "run-ended")
-                self.fail(f"the {test} run ended before the program did")
-        self.assertEnds(5)
+
+        def check():
+            self.program.stop()
+            send()
+            for picture in self.slices():
+                if picture.fraction_of(stop, self.background) < 0.1:
+                    self.keep(picture, "run-ended")
+                    self.fail(f"the {test} run ended before the program did")
+            if self.program.alive():
+                self.check_slices_given()
+            self.assertEnds(5)
+            self.check_slices_kept()
+        self.attempt(check)
 
     def assertEnds(self, seconds=5):
         status = self.program.wait_exit(seconds)
@@ -412,26 +488,27 @@ class EscapeDuringARun(Scenario):
         # The program is stopped while the click and the Escape are sent, so both wait in
         # its queue: the click starts the run as the button is released, and only the
         # run's own pump can deliver the Escape.
-        self.program.stop()
         x, y, w, h = BUTTONS["Variants"]
-        self.desktop.xdotool("mousemove", "--window", self.program.window, str(x + w // 2), str(y + h // 2),
-                             "click", "1", "key", "Escape")
-        self.assertEndsInsideTheRun("Variants")
+        self.assertEndsInsideTheRun("Variants", lambda: self.desktop.xdotool(
+            "mousemove", "--window", self.program.window, str(x + w // 2), str(y + h // 2), "click", "1",
+            "key", "Escape"))
 
     def test_esc_while_run_all_runs(self):
         # Enter clicks "&Run ALL 3" at once; only the Long Integer run's pump can deliver
         # the Escape.
-        self.program.stop()
-        self.desktop.key("Return", "Escape")
-        self.assertEndsInsideTheRun("Long Integer")
+        self.assertEndsInsideTheRun("Long Integer", lambda: self.desktop.key("Return", "Escape"))
 
 
 # ---- a run slow enough to watch shows its progress as it goes
 
 class Progress(Scenario):
     def test_a_slow_run_shows_its_progress_in_its_elapsed_box(self):
+        self.attempt(self.watch_a_slow_variants_run)
+
+    def watch_a_slow_variants_run(self):
         # Each time the program stands still, the Variants run's Elapsed box is looked at.
-        # Its progress must show there before the run's figure does.
+        # Its progress must show there before the run's figure does. Too few looks tell
+        # nothing where a slice ran so long that they missed it.
         elapsed = box_rect("Variants", "Elapsed", 0)
         stop = box_rect("Variants", "Stop", 0, inset=2)
         looks = []
@@ -444,9 +521,13 @@ class Progress(Scenario):
             if picture.fraction_of(stop, self.background) < 0.1:
                 finished = True
                 break
+        if not finished:
+            self.check_slices_given()
         self.assertTrue(finished, f"the run ended within {len(looks)} looks")
         # Hidden, "Elapsed:", then progress, before the figure.
         before = set(looks[:-1]) - {looks[-1]}
+        if len(before) < 4:
+            self.check_slices_kept()
         self.assertGreaterEqual(len(before), 4, f"ways the Elapsed box looked before the figure, in {len(looks)} looks")
 
 
@@ -470,13 +551,18 @@ class Widening(Scenario):
             self.assertEqual(tuple(widths), OUTER_WIDTHS_AFTER_RUNS[frame])
 
         six = self.program.screenshot()
+        before = self.program.schedule()
         self.desktop.key("alt+r")
-        # Nothing is to happen; watch for a while that nothing does.
+        # Nothing is to happen; watch for a while that nothing does, a while in which the
+        # program could have done it.
         for _ in range(15):
             time.sleep(0.1)
             self.assertTrue(self.program.alive(), "the program runs")
             self.assertEqual(self.program.outer_width(), widths[-1])
         seven = self.program.screenshot()
+        after = self.program.schedule()
+        if before and after and after[1] - before[1] >= 0.75:
+            raise NoVerdict(f"the program waited {after[1] - before[1]:.1f} s of the 1.5 s watch for a CPU")
         self.keep(seven, "after-seventh-run")
         width, _ = self.program.client_size()
         # The bands with their six columns, and where a seventh would go.
@@ -599,16 +685,18 @@ class NoDisplay(unittest.TestCase):
 
 
 def main():
-    """Runs the scenarios named on the command line; when all were skipped, says why first,
-    where the test command's summary takes the reason of a skip from."""
+    """Runs the scenarios named on the command line; when all were skipped, or none failed
+    but one gave no verdict, says why first, where the test command's summary takes the
+    reason of a skip from: a scenario passes only where every check in it had its verdict."""
     report = io.StringIO()
     result = unittest.main(argv=sys.argv, exit=False, verbosity=2,
                            testRunner=unittest.TextTestRunner(stream=report, verbosity=2)).result
-    skipped_all = result.wasSuccessful() and result.testsRun and len(result.skipped) == result.testsRun
-    if skipped_all:
+    no_verdict = any(reason.startswith("no verdict: ") for _, reason in result.skipped)
+    skipped = result.wasSuccessful() and result.testsRun and (len(result.skipped) == result.testsRun or no_verdict)
+    if skipped:
         print("skipped:", "; ".join(sorted({reason for _, reason in result.skipped})))
     print(report.getvalue(), end="")
-    if skipped_all:
+    if skipped:
         return 77
     return 0 if result.wasSuccessful() else 1
 
