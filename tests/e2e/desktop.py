@@ -15,14 +15,21 @@ scripts of the benchmarks (tests/e2e/desktop.sh):
 
 starts a desktop, prints "display N" and, with the buses, "bus ADDRESS", then "ready", and
 keeps it until it is sent SIGTERM, SIGINT or SIGHUP.
+
+A check that rests on timing (slices of the program's time, deadlines) measures whether
+that timing held, and where it did not, on a busy machine, tries again and then gives no
+verdict: a skip with the reason, never a pass or a failure (NoVerdict, attempt,
+run_tests).
 """
 import ctypes
+import io
 import os
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+import unittest
 
 
 def end_with_parent():
@@ -40,6 +47,80 @@ PROGRAM_SETTINGS = ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT
 
 class DesktopError(Exception):
     """The desktop or the program could not be brought to the state a check needs."""
+
+
+# A slice of the program's time (Program.run_a_slice), and the longest it may really run
+# before the looks between slices may have missed something: a Variants run takes about
+# 45 ms of the program's time, so that slices of up to 8 ms still look at it five times or
+# more. A busy machine that keeps this process from stopping the program in time makes a
+# slice longer.
+SLICE = 0.002
+LONGEST_SLICE = 0.008
+# How often a check that rests on timing is tried, on a program started afresh each time,
+# before it gives no verdict.
+ATTEMPTS = 5
+
+
+class NoVerdict(unittest.SkipTest):
+    """The timing that a check rests on did not hold, so its outcome says nothing about the
+    program: a skip with the reason, never a pass or a failure."""
+
+    def __init__(self, reason):
+        super().__init__(f"no verdict: {reason}")
+        self.reason = reason
+
+
+def attempt(name, check, restart):
+    """CHECK(), which rests on timing, tried up to ATTEMPTS times while it gives no verdict,
+    with RESTART() before each attempt after the first; then no verdict, with the reason of
+    each attempt. Each attempt without a verdict is reported on stderr, under NAME."""
+    reasons = []
+    for number in range(ATTEMPTS):
+        if number:
+            restart()
+        try:
+            return check()
+        except NoVerdict as no_verdict:
+            reasons.append(no_verdict.reason)
+            print(f"# {name}: attempt {number + 1} of {ATTEMPTS} gave no verdict: {no_verdict.reason}",
+                  file=sys.stderr)
+    raise NoVerdict(f"{ATTEMPTS} attempts: " + "; ".join(reasons))
+
+
+def check_slices_kept(sliced):
+    """No verdict where a slice of SLICED, (ran, waited) each, ran much longer than asked:
+    what the program showed during it went unseen."""
+    longest = max((ran for ran, _ in sliced), default=0)
+    if longest > LONGEST_SLICE:
+        raise NoVerdict(f"a slice ran {longest * 1e3:.1f} ms instead of {SLICE * 1e3:.0f} ms "
+                        f"(at most {LONGEST_SLICE * 1e3:.0f} ms), in {len(sliced)} slices")
+
+
+def check_slices_given(sliced):
+    """No verdict where the busy machine kept the program waiting for a CPU for half of the
+    time of the slices SLICED or more: it had too little of it to get anywhere."""
+    waited = sum(waited for _, waited in sliced)
+    if waited >= len(sliced) * SLICE / 2:
+        raise NoVerdict(f"the program waited {waited * 1e3:.0f} ms for a CPU in {len(sliced)} slices "
+                        f"of {SLICE * 1e3:.0f} ms")
+
+
+def run_tests(argv):
+    """Runs the tests of __main__ that ARGV names, and returns the exit status: 77 when
+    every test it ran was skipped, or when none failed and one gave no verdict, after a
+    first line with the reasons, where the test command's summary takes the reason of a
+    skip from: a scenario passes only where every check in it had its verdict."""
+    report = io.StringIO()
+    result = unittest.main(argv=argv, exit=False, verbosity=2,
+                           testRunner=unittest.TextTestRunner(stream=report, verbosity=2)).result
+    no_verdict = any(reason.startswith("no verdict: ") for _, reason in result.skipped)
+    skipped = result.wasSuccessful() and result.testsRun and (len(result.skipped) == result.testsRun or no_verdict)
+    if skipped:
+        print("skipped:", "; ".join(sorted({reason for _, reason in result.skipped})))
+    print(report.getvalue(), end="")
+    if skipped:
+        return 77
+    return 0 if result.wasSuccessful() else 1
 
 
 def poll(seconds, condition):
@@ -349,7 +430,7 @@ class Program:
     def cont(self):
         self.signal(signal.SIGCONT)
 
-    def run_a_slice(self, seconds=0.002):
+    def run_a_slice(self, seconds=SLICE):
         """Lets the stopped program run for SECONDS, as on a machine many times slower, and
         stops it again. This process waits for the end of the slice without sleeping, and
         the program runs at the lowest priority: a loaded machine, late to wake a sleeper,

@@ -7,7 +7,9 @@ of them is shared with a worker that never sleeps.
 
 Defaults: 10 runs on CPUs 0-3 (taskset's list), of `ctest --preset release -R e2e -j4`.
 Prints each run's counts and then the totals: runs, scenarios, passed, no verdict
-(skipped, with the reason) and failed; the status is 1 if any scenario failed.
+(skipped, with the reason) and failed, and how many attempts of the checks that rest on
+timing gave no verdict (each tried again, up to a number of times); the status is 1 if
+any scenario failed.
 """
 import argparse
 import os
@@ -32,7 +34,8 @@ def cpu_count(cpus):
 
 
 def read_run(junit):
-    """{scenario: (outcome, first line of what it printed)} of the e2e_window tests."""
+    """{scenario: (outcome, the line that says why, attempts tried again)} of the e2e_window
+    tests."""
     outcomes = {}
     for case in ElementTree.parse(junit).getroot().iter("testcase"):
         name = case.get("name")
@@ -48,7 +51,7 @@ def read_run(junit):
         lines = output.splitlines()
         said = next((line for start in ("skipped:", "AssertionError", "FAIL:", "ERROR:")
                      for line in lines if line.startswith(start)), lines[0] if lines else "")
-        outcomes[name] = (outcome, said)
+        outcomes[name] = (outcome, said, sum("gave no verdict: " in line for line in lines))
     return outcomes
 
 
@@ -63,6 +66,7 @@ def main():
     burner = subprocess.Popen(["taskset", "-c", options.cpus, "/usr/bin/python3", os.path.join(HERE, "burn.py"),
                                str(workers), str(BURN_SECONDS_A_RUN * options.runs)], stdout=subprocess.DEVNULL)
     totals = {"passed": 0, "no verdict": 0, "failed": 0}
+    tried_again = 0
     notes = []
     try:
         with tempfile.TemporaryDirectory(prefix="tembrel-loaded-") as tmp:
@@ -75,20 +79,24 @@ def main():
                     totals["failed"] += 1
                     continue
                 outcomes = read_run(junit)
-                counts = {outcome: sum(o == outcome for o, _ in outcomes.values()) for outcome in totals}
+                counts = {outcome: sum(o == outcome for o, _, _ in outcomes.values()) for outcome in totals}
                 for outcome in totals:
                     totals[outcome] += counts[outcome]
-                for name, (outcome, said) in sorted(outcomes.items()):
+                again = sum(a for _, _, a in outcomes.values())
+                tried_again += again
+                for name, (outcome, said, _) in sorted(outcomes.items()):
                     if outcome != "passed":
                         notes.append(f"run {run}: {name} {outcome}: {said}")
                 print(f"run {run}: {len(outcomes)} scenarios, {counts['passed']} passed, "
-                      f"{counts['no verdict']} no verdict, {counts['failed']} failed", flush=True)
+                      f"{counts['no verdict']} no verdict, {counts['failed']} failed; "
+                      f"{again} attempts gave no verdict", flush=True)
     finally:
         burner.terminate()
         burner.wait()
     scenarios = sum(totals.values())
     print(f"{options.runs} runs on CPUs {options.cpus}, each kept busy by a worker of burn.py: {scenarios} scenarios, "
-          f"{totals['passed']} passed, {totals['no verdict']} no verdict, {totals['failed']} failed")
+          f"{totals['passed']} passed, {totals['no verdict']} no verdict, {totals['failed']} failed; "
+          f"{tried_again} attempts gave no verdict")
     for note in notes:
         print(note)
     return 1 if totals["failed"] else 0

@@ -5,12 +5,10 @@ about pixels, from screenshots. Each class is one scenario, one CTest test.
 
     test_window.py [SCENARIO...]     TEMBREL=BINARY, E2E_OUT=FOLDER for screenshots and logs
 
-Every place is a pixel of the client area at 96 DPI. A check that rests on timing (slices
-of the program's time, deadlines) measures whether that timing held, and where it did not
-on a busy machine tries again and then gives no verdict, a skip with the reason. Exits 77
-when every test it ran was skipped, or when none failed and one gave no verdict.
+Every place is a pixel of the client area at 96 DPI. A check that rests on timing gives
+no verdict where that timing did not hold (desktop.py). Exits 77 when every test it ran
+was skipped, or when none failed and one gave no verdict.
 """
-import io
 import os
 import re
 import shutil
@@ -19,7 +17,7 @@ import sys
 import time
 import unittest
 
-from desktop import Desktop, DesktopError, poll
+from desktop import Desktop, DesktopError, NoVerdict, attempt, check_slices_given, check_slices_kept, poll, run_tests
 from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, COLUMN_LEFTS, OUTER_WIDTHS_AFTER_RUNS, ROLES, TITLE, box_rect
 
 BINARY = os.environ.get("TEMBREL", "")
@@ -27,26 +25,6 @@ OUT = os.environ.get("E2E_OUT", "e2e-out")
 
 # One desktop for the scenarios that one process runs, started by the first of them.
 shared_desktop = None
-
-# A slice of the program's time, and the longest it may really run: the Variants run
-# takes about 45 ms of it, so that slices of up to 8 ms still look at it five times or
-# more. A loaded machine that keeps this process from stopping the program in time makes
-# a slice longer.
-SLICE = 0.002
-LONGEST_SLICE = 0.008
-# How often a check that rests on timing is tried, on a program started afresh each time,
-# before it gives no verdict.
-ATTEMPTS = 5
-
-
-class NoVerdict(unittest.SkipTest):
-    """The timing that a check rests on did not hold, so its outcome says nothing about the
-    program: a skip with the reason, never a pass or a failure."""
-
-    def __init__(self, reason):
-        super().__init__(f"no verdict: {reason}")
-        self.reason = reason
-
 
 def tearDownModule():
     if shared_desktop is not None:
@@ -90,21 +68,12 @@ class Scenario(unittest.TestCase):
                    for test in BOX_TOPS for role in ROLES)
 
     def attempt(self, check):
-        """CHECK, which rests on timing, tried up to ATTEMPTS times while it gives no
-        verdict, on a program started afresh for each attempt; then no verdict, with the
-        reason of each attempt."""
-        reasons = []
-        for number in range(ATTEMPTS):
-            if number:
-                self.doCleanups()
-                self.setUp()
-            try:
-                return check()
-            except NoVerdict as no_verdict:
-                reasons.append(no_verdict.reason)
-                print(f"# {self.id()}: attempt {number + 1} of {ATTEMPTS} gave no verdict: {no_verdict.reason}",
-                      file=sys.stderr)
-        raise NoVerdict(f"{ATTEMPTS} attempts: " + "; ".join(reasons))
+        """CHECK, which rests on timing, tried while it gives no verdict, on a program
+        started afresh for each attempt."""
+        def restart():
+            self.doCleanups()
+            self.setUp()
+        return attempt(self.id(), check, restart)
 
     def poll_running(self, seconds, condition, what):
         """poll(), where a deadline missed while the busy machine kept the program waiting
@@ -131,13 +100,13 @@ class Scenario(unittest.TestCase):
         return self.poll_running(10, done, f"{count} figures")
 
     def slices(self, count=600):
-        """Runs the stopped program SLICE at a time, as on a machine many times slower, and
+        """Runs the stopped program a slice at a time, as on a machine many times slower, and
         yields a screenshot each time it stands still, until its window is gone; leaves it
         running. What each slice really was, (ran, waited), goes to self.sliced."""
         self.sliced = []
         try:
             for _ in range(count):
-                sliced = self.program.run_a_slice(SLICE)
+                sliced = self.program.run_a_slice()
                 if sliced is not None:
                     self.sliced.append(sliced)
                 picture = self.program.screenshot() if self.program.alive() else None
@@ -147,22 +116,6 @@ class Scenario(unittest.TestCase):
                 yield picture
         finally:
             self.program.cont()
-
-    def check_slices_kept(self):
-        """No verdict where a slice ran much longer than asked: what the program showed
-        during it went unseen."""
-        longest = max((ran for ran, _ in self.sliced), default=0)
-        if longest > LONGEST_SLICE:
-            raise NoVerdict(f"a slice ran {longest * 1e3:.1f} ms instead of {SLICE * 1e3:.0f} ms "
-                            f"(at most {LONGEST_SLICE * 1e3:.0f} ms), in {len(self.sliced)} slices")
-
-    def check_slices_given(self):
-        """No verdict where the busy machine kept the program waiting for a CPU for half
-        of the slices' time or more: it had too little of it to get anywhere."""
-        waited = sum(waited for _, waited in self.sliced)
-        if waited >= len(self.sliced) * SLICE / 2:
-            raise NoVerdict(f"the program waited {waited * 1e3:.0f} ms for a CPU in {len(self.sliced)} slices "
-                            f"of {SLICE * 1e3:.0f} ms")
 
     def assertEndsInsideTheRun(self, test, send):
         """The program, stopped while SEND puts what ends it in its queue behind what starts
@@ -179,9 +132,9 @@ class Scenario(unittest.TestCase):
                     self.keep(picture, "run-ended")
                     self.fail(f"the {test} run ended before the program did")
             if self.program.alive():
-                self.check_slices_given()
+                check_slices_given(self.sliced)
             self.assertEnds(5)
-            self.check_slices_kept()
+            check_slices_kept(self.sliced)
         self.attempt(check)
 
     def assertEnds(self, seconds=5):
@@ -522,12 +475,12 @@ class Progress(Scenario):
                 finished = True
                 break
         if not finished:
-            self.check_slices_given()
+            check_slices_given(self.sliced)
         self.assertTrue(finished, f"the run ended within {len(looks)} looks")
         # Hidden, "Elapsed:", then progress, before the figure.
         before = set(looks[:-1]) - {looks[-1]}
         if len(before) < 4:
-            self.check_slices_kept()
+            check_slices_kept(self.sliced)
         self.assertGreaterEqual(len(before), 4, f"ways the Elapsed box looked before the figure, in {len(looks)} looks")
 
 
@@ -684,22 +637,5 @@ class NoDisplay(unittest.TestCase):
         self.assertRegex(done.stderr.decode(errors="replace"), r"^[^\n]+\n$")
 
 
-def main():
-    """Runs the scenarios named on the command line; when all were skipped, or none failed
-    but one gave no verdict, says why first, where the test command's summary takes the
-    reason of a skip from: a scenario passes only where every check in it had its verdict."""
-    report = io.StringIO()
-    result = unittest.main(argv=sys.argv, exit=False, verbosity=2,
-                           testRunner=unittest.TextTestRunner(stream=report, verbosity=2)).result
-    no_verdict = any(reason.startswith("no verdict: ") for _, reason in result.skipped)
-    skipped = result.wasSuccessful() and result.testsRun and (len(result.skipped) == result.testsRun or no_verdict)
-    if skipped:
-        print("skipped:", "; ".join(sorted({reason for _, reason in result.skipped})))
-    print(report.getvalue(), end="")
-    if skipped:
-        return 77
-    return 0 if result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_tests(sys.argv))
