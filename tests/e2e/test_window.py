@@ -543,22 +543,42 @@ class WholeFigures(Scenario):
     """Run ALL 3 with the program stopped for 1.3 s in the middle, so that a figure of a
     second or more comes out, as it does on a slow machine."""
 
+    # The program runs this long into Run ALL 3, about 35 ms of its time, before it is
+    # stopped; the stop may come this much later, or the program wait this long for a CPU
+    # meanwhile, before the stop may have missed the runs.
+    INTO_THE_RUN = 0.03
+    LATE = 0.003
+    WAITED = 0.015
+
     def long_figure(self):
-        """The column and the test that got a figure of over a second, or None."""
+        """The column and the test that got a figure of over a second, or None; no verdict
+        where every try missed the runs, stopping the program too late or after it had
+        waited for a CPU."""
+        missed = []
         for column in range(3):
             self.program.stop()
             self.desktop.key("alt+r")
+            before = self.program.schedule()
+            started = time.monotonic()
             self.program.cont()
-            time.sleep(0.03)
+            time.sleep(self.INTO_THE_RUN)
             self.program.stop()
+            late = time.monotonic() - started - self.INTO_THE_RUN
+            self.program.stand_still()
+            after = self.program.schedule()
             time.sleep(1.3)
             self.program.cont()
+            waited = after[1] - before[1] if before and after else 0
             texts = self.figures(3 * (column + 1))
             if texts is None:
                 return None
             for test in BOX_TOPS:
                 if re.fullmatch(r"\d+\D\d{3} seconds", texts.get(f"{test}, run {column + 1}, Elapsed", "")):
                     return column, test
+            if late > self.LATE or waited > self.WAITED:
+                missed.append(f"stopped {late * 1e3:.1f} ms late, the program waited {waited * 1e3:.1f} ms for a CPU")
+        if len(missed) == 3:
+            raise NoVerdict("no try stopped the program in time: " + "; ".join(missed))
         return None
 
     def moved_pixels(self, column, test, role):
@@ -579,7 +599,7 @@ class WholeFigures(Scenario):
         return moved
 
     def test_times_of_day_and_a_long_figure_show_whole(self):
-        found = self.long_figure()
+        found = self.attempt(self.long_figure)
         self.assertIsNotNone(found, f"a figure of a second or more in three tries: {self.program.box_texts()}")
         column, test = found
         texts = self.program.box_texts()
