@@ -57,8 +57,9 @@ class DesktopError(Exception):
 SLICE = 0.002
 LONGEST_SLICE = 0.008
 # How often a check that rests on timing is tried, on a program started afresh each time,
-# before it gives no verdict.
-ATTEMPTS = 5
+# before it gives no verdict. With a CPU-bound process beside each CPU of the tests, about
+# three attempts in four of a slow Variants run had a slice too long.
+ATTEMPTS = 10
 
 
 class NoVerdict(unittest.SkipTest):

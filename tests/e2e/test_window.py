@@ -26,6 +26,7 @@ OUT = os.environ.get("E2E_OUT", "e2e-out")
 # One desktop for the scenarios that one process runs, started by the first of them.
 shared_desktop = None
 
+
 def tearDownModule():
     if shared_desktop is not None:
         shared_desktop.close()
