@@ -137,27 +137,26 @@ class WineScenario(unittest.TestCase):
         """Sends what SEND sends to the program while it is stopped, then runs it a slice at
         a time until a Variants run is seen under way in column 0: its Elapsed box shown,
         its Stop box not yet. Leaves the program stopped there, so that what is sent next
-        can only reach it through the run's own pump. A run missed in a slice that ran too
-        long is tried again, on a program started afresh; then no verdict."""
-        def check():
-            self.sliced = []
-            self.program.stop()
-            send()
-            deadline = time.monotonic() + 20
-            while time.monotonic() < deadline:
-                picture = self.slice()
-                if picture is None:
-                    continue
-                if self.drawn(picture, "Variants", "Stop", 0):
-                    check_slices_kept(self.sliced)
-                    return False
-                if self.drawn(picture, "Variants", "Elapsed", 0):
-                    return True
-            check_slices_given(self.sliced)
-            return False
-        return attempt(self.id(), check, self.restart)
+        can only reach it through the run's own pump. No verdict where the run was missed
+        in a slice that ran too long, or where the program waited for a CPU too long."""
+        self.sliced = []
+        self.program.stop()
+        send()
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            picture = self.slice()
+            if picture is None:
+                continue
+            if self.drawn(picture, "Variants", "Stop", 0):
+                check_slices_kept(self.sliced)
+                return False
+            if self.drawn(picture, "Variants", "Elapsed", 0):
+                return True
+        check_slices_given(self.sliced)
+        return False
 
     def restart(self):
+        """The program started afresh, for another attempt."""
         self.doCleanups()
         WineScenario.setUp(self)
 
@@ -331,7 +330,8 @@ class Ending(WineScenario):
                     WineScenario.setUp(self)
                     try:
                         if during_a_run:
-                            started = self.stop_inside_run(lambda: desktop.key("alt+v"))
+                            started = attempt(self.id(), lambda: self.stop_inside_run(lambda: desktop.key("alt+v")),
+                                              self.restart)
                             if started:
                                 self.end(ending)
                             self.program.cont()
