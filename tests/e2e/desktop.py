@@ -9,13 +9,21 @@ Nothing here talks to the caller's own display or session bus.
         program.box_texts()          # what a screen reader reads, over AT-SPI
 
 A screenshot is a Picture; a control is found by its accessible name.
+
+A check that rests on timing (slices of the program's time, deadlines) measures whether
+that timing held, and where it did not, on a busy machine, tries again and then gives no
+verdict: a skip with the reason, never a pass or a failure (NoVerdict, attempt,
+run_tests).
 """
 import ctypes
+import io
 import os
 import signal
 import subprocess
+import sys
 import tempfile
 import time
+import unittest
 
 
 def end_with_parent():
@@ -33,6 +41,81 @@ PROGRAM_SETTINGS = ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT
 
 class DesktopError(Exception):
     """The desktop or the program could not be brought to the state a check needs."""
+
+
+# A slice of the program's time (Program.run_a_slice), and the longest it may really run
+# before the looks between slices may have missed something: a Variants run takes about
+# 45 ms of the program's time, so that slices of up to 8 ms still look at it five times or
+# more. A busy machine that keeps this process from stopping the program in time makes a
+# slice longer.
+SLICE = 0.002
+LONGEST_SLICE = 0.008
+# How often a check that rests on timing is tried, on a program started afresh each time,
+# before it gives no verdict. With a CPU-bound process beside each CPU of the tests, about
+# three attempts in four of a slow Variants run had a slice too long.
+ATTEMPTS = 10
+
+
+class NoVerdict(unittest.SkipTest):
+    """The timing that a check rests on did not hold, so its outcome says nothing about the
+    program: a skip with the reason, never a pass or a failure."""
+
+    def __init__(self, reason):
+        super().__init__(f"no verdict: {reason}")
+        self.reason = reason
+
+
+def attempt(name, check, restart):
+    """CHECK(), which rests on timing, tried up to ATTEMPTS times while it gives no verdict,
+    with RESTART() before each attempt after the first; then no verdict, with the reason of
+    each attempt. Each attempt without a verdict is reported on stderr, under NAME."""
+    reasons = []
+    for number in range(ATTEMPTS):
+        if number:
+            restart()
+        try:
+            return check()
+        except NoVerdict as no_verdict:
+            reasons.append(no_verdict.reason)
+            print(f"# {name}: attempt {number + 1} of {ATTEMPTS} gave no verdict: {no_verdict.reason}",
+                  file=sys.stderr)
+    raise NoVerdict(f"{ATTEMPTS} attempts: " + "; ".join(reasons))
+
+
+def check_slices_kept(sliced):
+    """No verdict where a slice of SLICED, (ran, waited) each, ran much longer than asked:
+    what the program showed during it went unseen."""
+    longest = max((ran for ran, _ in sliced), default=0)
+    if longest > LONGEST_SLICE:
+        raise NoVerdict(f"a slice ran {longest * 1e3:.1f} ms instead of {SLICE * 1e3:.0f} ms "
+                        f"(at most {LONGEST_SLICE * 1e3:.0f} ms), in {len(sliced)} slices")
+
+
+def check_slices_given(sliced):
+    """No verdict where the busy machine kept the program waiting for a CPU for half of the
+    time of the slices SLICED or more: it had too little of it to get anywhere."""
+    waited = sum(waited for _, waited in sliced)
+    if waited >= len(sliced) * SLICE / 2:
+        raise NoVerdict(f"the program waited {waited * 1e3:.0f} ms for a CPU in {len(sliced)} slices "
+                        f"of {SLICE * 1e3:.0f} ms")
+
+
+def run_tests(argv):
+    """Runs the tests of __main__ that ARGV names, and returns the exit status: 77 when
+    every test it ran was skipped, or when none failed and one gave no verdict, after a
+    first line with the reasons, where the test command's summary takes the reason of a
+    skip from: a scenario passes only where every check in it had its verdict."""
+    report = io.StringIO()
+    result = unittest.main(argv=argv, exit=False, verbosity=2,
+                           testRunner=unittest.TextTestRunner(stream=report, verbosity=2)).result
+    no_verdict = any(reason.startswith("no verdict: ") for _, reason in result.skipped)
+    skipped = result.wasSuccessful() and result.testsRun and (len(result.skipped) == result.testsRun or no_verdict)
+    if skipped:
+        print("skipped:", "; ".join(sorted({reason for _, reason in result.skipped})))
+    print(report.getvalue(), end="")
+    if skipped:
+        return 77
+    return 0 if result.wasSuccessful() else 1
 
 
 def poll(seconds, condition):
@@ -347,21 +430,59 @@ class Program:
     def cont(self):
         self.signal(signal.SIGCONT)
 
-    def run_a_slice(self, seconds=0.002):
+    def run_a_slice(self, seconds=SLICE):
         """Lets the stopped program run for SECONDS, as on a machine many times slower, and
         stops it again. This process waits for the end of the slice without sleeping, and
         the program runs at the lowest priority: a loaded machine, late to wake a sleeper,
-        would make slices many times longer."""
-        if not self.alive():
-            return
+        would make slices many times longer. Returns what the slice really was once the
+        program stands still, in seconds: how long it ran (more than SECONDS where this
+        process was kept from stopping it in time) and how long it waited for a CPU (a busy
+        machine's doing). Where it ended in the slice, how long it ran is the slice's length
+        on this process's clock, the most it can have run; None once it has ended."""
+        before = self.schedule()
+        if before is None:
+            return None
         if not self.niced:
             os.setpriority(os.PRIO_PROCESS, self.pid, 19)
             self.niced = True
-        deadline = time.monotonic() + seconds
+        started = time.monotonic()
         self.cont()
-        while time.monotonic() < deadline:
+        while time.monotonic() < started + seconds:
             pass
         self.stop()
+        stopped = time.monotonic()
+        self.stand_still()
+        after = self.schedule()
+        if after is None:
+            return stopped - started, 0.0
+        return after[0] - before[0], after[1] - before[1]
+
+    def schedule(self):
+        """(ran, waited) of the program's main thread, the one that runs the workloads, in
+        seconds: the CPU time it has had, and the time it has waited for a CPU while it
+        could run. Exact while it stands still; None once it has ended."""
+        if not self.alive():
+            return None
+        try:
+            with open(f"/proc/{self.pid}/schedstat") as file:
+                ran, waited = file.read().split()[:2]
+        except (OSError, ValueError):
+            return None
+        return int(ran) / 1e9, int(waited) / 1e9
+
+    def stand_still(self):
+        """Waits until the main thread has stopped on the SIGSTOP sent to it, or has ended:
+        the signal is delivered as the thread next runs."""
+        deadline = time.monotonic() + 1
+        while time.monotonic() < deadline:
+            try:
+                with open(f"/proc/{self.pid}/stat") as file:
+                    state = file.read().rsplit(")", 1)[1].split()[0]
+            except (OSError, IndexError):
+                return
+            if state in "tTZX":
+                return
+            os.sched_yield()
 
     def signal(self, number):
         if self.alive():  # not once it has ended: its process id may be another's by then

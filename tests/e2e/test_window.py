@@ -5,10 +5,10 @@ about pixels, from screenshots. Each class is one scenario, one CTest test.
 
     test_window.py [SCENARIO...]     TEMBREL=BINARY, E2E_OUT=FOLDER for screenshots and logs
 
-Every place is a pixel of the client area at 96 DPI. Exits 77 when every test it ran was
-skipped.
+Every place is a pixel of the client area at 96 DPI. A check that rests on timing gives
+no verdict where that timing did not hold (desktop.py). Exits 77 when every test it ran
+was skipped, or when none failed and one gave no verdict.
 """
-import io
 import os
 import re
 import shutil
@@ -18,7 +18,7 @@ import tempfile
 import time
 import unittest
 
-from desktop import Desktop, DesktopError, poll
+from desktop import Desktop, DesktopError, NoVerdict, attempt, check_slices_given, check_slices_kept, poll, run_tests
 from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, COLUMN_LEFTS, OUTER_WIDTHS_AFTER_RUNS, ROLES, TITLE, box_rect
 
 BINARY = os.environ.get("TEMBREL", "")
@@ -84,27 +84,48 @@ class Scenario(unittest.TestCase):
         return sum(picture.fraction_of(box_rect(test, role, column), self.background) == 1
                    for test in BOX_TOPS for role in ROLES)
 
+    def attempt(self, check):
+        """CHECK, which rests on timing, tried while it gives no verdict, on a program
+        started afresh for each attempt."""
+        def restart():
+            self.doCleanups()
+            self.setUp()
+        return attempt(self.id(), check, restart)
+
+    def poll_running(self, seconds, condition, what):
+        """poll(), where a deadline missed while the busy machine kept the program waiting
+        for a CPU half of the time or more gives no verdict about WHAT."""
+        before = self.program.schedule()
+        answer = poll(seconds, condition)
+        after = self.program.schedule()
+        if not answer and before and after and after[1] - before[1] >= seconds / 2:
+            raise NoVerdict(f"{what}: the program waited {after[1] - before[1]:.1f} s of {seconds} s for a CPU")
+        return answer
+
     def wait_column(self, column, seconds=10):
         """The screenshot that first shows all nine boxes of COLUMN, or None."""
         def shown():
             picture = self.program.screenshot()
             return picture if picture and self.column_drawn(picture, column) == 9 else None
-        return poll(seconds, shown)
+        return self.poll_running(seconds, shown, f"the boxes of column {column}")
 
     def figures(self, count):
         """Waits until COUNT Elapsed boxes show a figure; their texts by name, or None."""
         def done():
             texts = self.program.box_texts()
             return texts if sum(text.endswith(" seconds") for text in texts.values()) >= count else None
-        return poll(10, done)
+        return self.poll_running(10, done, f"{count} figures")
 
     def slices(self, count=600):
-        """Runs the stopped program about 2 ms at a time, as on a machine many times slower,
-        and yields a screenshot each time it stands still, until its window is gone;
-        leaves it running."""
+        """Runs the stopped program a slice at a time, as on a machine many times slower, and
+        yields a screenshot each time it stands still, until its window is gone; leaves it
+        running. What each slice really was, (ran, waited), goes to self.sliced."""
+        self.sliced = []
         try:
             for _ in range(count):
-                self.program.run_a_slice()
+                sliced = self.program.run_a_slice()
+                if sliced is not None:
+                    self.sliced.append(sliced)
                 picture = self.program.screenshot() if self.program.alive() else None
                 # Its window gone, or going, the screen shows what lies behind it.
                 if picture is None or picture.pixel(2, 2) != self.background:
@@ -113,16 +134,25 @@ class Scenario(unittest.TestCase):
         finally:
             self.program.cont()
 
-    def assertEndsInsideTheRun(self, test):
-        """The program, stopped with what ends it in its queue behind what starts a run of
-        TEST, ends before that run's Stop box is drawn: only the run's own pump can have
-        delivered the ending."""
+    def assertEndsInsideTheRun(self, test, send):
+        """The program, stopped while SEND puts what ends it in its queue behind what starts
+        a run of TEST, ends before that run's Stop box is drawn: only the run's own pump can
+        have delivered the ending. Passes only where every slice kept its length, as a
+        longer one could hide the Stop box drawn before the end."""
         stop = box_rect(test, "Stop", 0, inset=2)
-        for picture in self.slices():
-            if picture.fraction_of(stop, self.background) < 0.1:
-                self.keep(picture, "run-ended")
-                self.fail(f"the {test} run ended before the program did")
-        self.assertEnds(5)
+
+        def check():
+            self.program.stop()
+            send()
+            for picture in self.slices():
+                if picture.fraction_of(stop, self.background) < 0.1:
+                    self.keep(picture, "run-ended")
+                    self.fail(f"the {test} run ended before the program did")
+            if self.program.alive():
+                check_slices_given(self.sliced)
+            self.assertEnds(5)
+            check_slices_kept(self.sliced)
+        self.attempt(check)
 
     def assertEnds(self, seconds=5):
         status = self.program.wait_exit(seconds)
@@ -484,26 +514,27 @@ class EscapeDuringARun(Scenario):
         # The program is stopped while the click and the Escape are sent, so both wait in
         # its queue: the click starts the run as the button is released, and only the
         # run's own pump can deliver the Escape.
-        self.program.stop()
         x, y, w, h = BUTTONS["Variants"]
-        self.desktop.xdotool("mousemove", "--window", self.program.window, str(x + w // 2), str(y + h // 2),
-                             "click", "1", "key", "Escape")
-        self.assertEndsInsideTheRun("Variants")
+        self.assertEndsInsideTheRun("Variants", lambda: self.desktop.xdotool(
+            "mousemove", "--window", self.program.window, str(x + w // 2), str(y + h // 2), "click", "1",
+            "key", "Escape"))
 
     def test_esc_while_run_all_runs(self):
         # Enter clicks "&Run ALL 3" at once; only the Long Integer run's pump can deliver
         # the Escape.
-        self.program.stop()
-        self.desktop.key("Return", "Escape")
-        self.assertEndsInsideTheRun("Long Integer")
+        self.assertEndsInsideTheRun("Long Integer", lambda: self.desktop.key("Return", "Escape"))
 
 
 # ---- a run slow enough to watch shows its progress as it goes
 
 class Progress(Scenario):
     def test_a_slow_run_shows_its_progress_in_its_elapsed_box(self):
+        self.attempt(self.watch_a_slow_variants_run)
+
+    def watch_a_slow_variants_run(self):
         # Each time the program stands still, the Variants run's Elapsed box is looked at.
-        # Its progress must show there before the run's figure does.
+        # Its progress must show there before the run's figure does. Too few looks tell
+        # nothing where a slice ran so long that they missed it.
         elapsed = box_rect("Variants", "Elapsed", 0)
         stop = box_rect("Variants", "Stop", 0, inset=2)
         looks = []
@@ -516,9 +547,13 @@ class Progress(Scenario):
             if picture.fraction_of(stop, self.background) < 0.1:
                 finished = True
                 break
+        if not finished:
+            check_slices_given(self.sliced)
         self.assertTrue(finished, f"the run ended within {len(looks)} looks")
         # Hidden, "Elapsed:", then progress, before the figure.
         before = set(looks[:-1]) - {looks[-1]}
+        if len(before) < 4:
+            check_slices_kept(self.sliced)
         self.assertGreaterEqual(len(before), 4, f"ways the Elapsed box looked before the figure, in {len(looks)} looks")
 
 
@@ -542,13 +577,18 @@ class Widening(Scenario):
             self.assertEqual(tuple(widths), OUTER_WIDTHS_AFTER_RUNS[frame])
 
         six = self.program.screenshot()
+        before = self.program.schedule()
         self.desktop.key("alt+r")
-        # Nothing is to happen; watch for a while that nothing does.
+        # Nothing is to happen; watch for a while that nothing does, a while in which the
+        # program could have done it.
         for _ in range(15):
             time.sleep(0.1)
             self.assertTrue(self.program.alive(), "the program runs")
             self.assertEqual(self.program.outer_width(), widths[-1])
         seven = self.program.screenshot()
+        after = self.program.schedule()
+        if before and after and after[1] - before[1] >= 0.75:
+            raise NoVerdict(f"the program waited {after[1] - before[1]:.1f} s of the 1.5 s watch for a CPU")
         self.keep(seven, "after-seventh-run")
         width, _ = self.program.client_size()
         # The bands with their six columns, and where a seventh would go.
@@ -576,22 +616,42 @@ class WholeFigures(Scenario):
     """Run ALL 3 with the program stopped for 1.3 s in the middle, so that a figure of a
     second or more comes out, as it does on a slow machine."""
 
+    # The program runs this long into Run ALL 3, about 35 ms of its time, before it is
+    # stopped; the stop may come this much later, or the program wait this long for a CPU
+    # meanwhile, before the stop may have missed the runs.
+    INTO_THE_RUN = 0.03
+    LATE = 0.003
+    WAITED = 0.015
+
     def long_figure(self):
-        """The column and the test that got a figure of over a second, or None."""
+        """The column and the test that got a figure of over a second, or None; no verdict
+        where every try missed the runs, stopping the program too late or after it had
+        waited for a CPU."""
+        missed = []
         for column in range(3):
             self.program.stop()
             self.desktop.key("alt+r")
+            before = self.program.schedule()
+            started = time.monotonic()
             self.program.cont()
-            time.sleep(0.03)
+            time.sleep(self.INTO_THE_RUN)
             self.program.stop()
+            late = time.monotonic() - started - self.INTO_THE_RUN
+            self.program.stand_still()
+            after = self.program.schedule()
             time.sleep(1.3)
             self.program.cont()
+            waited = after[1] - before[1] if before and after else 0
             texts = self.figures(3 * (column + 1))
             if texts is None:
                 return None
             for test in BOX_TOPS:
                 if re.fullmatch(r"\d+\D\d{3} seconds", texts.get(f"{test}, run {column + 1}, Elapsed", "")):
                     return column, test
+            if late > self.LATE or waited > self.WAITED:
+                missed.append(f"stopped {late * 1e3:.1f} ms late, the program waited {waited * 1e3:.1f} ms for a CPU")
+        if len(missed) == 3:
+            raise NoVerdict("no try stopped the program in time: " + "; ".join(missed))
         return None
 
     def moved_pixels(self, column, test, role):
@@ -612,7 +672,7 @@ class WholeFigures(Scenario):
         return moved
 
     def test_times_of_day_and_a_long_figure_show_whole(self):
-        found = self.long_figure()
+        found = self.attempt(self.long_figure)
         self.assertIsNotNone(found, f"a figure of a second or more in three tries: {self.program.box_texts()}")
         column, test = found
         texts = self.program.box_texts()
@@ -776,20 +836,5 @@ class NoDisplay(unittest.TestCase):
                 self.assertRegex(done.stderr.decode(errors="replace"), f"^{stderr}\\Z")
 
 
-def main():
-    """Runs the scenarios named on the command line; when all were skipped, says why first,
-    where the test command's summary takes the reason of a skip from."""
-    report = io.StringIO()
-    result = unittest.main(argv=sys.argv, exit=False, verbosity=2,
-                           testRunner=unittest.TextTestRunner(stream=report, verbosity=2)).result
-    skipped_all = result.wasSuccessful() and result.testsRun and len(result.skipped) == result.testsRun
-    if skipped_all:
-        print("skipped:", "; ".join(sorted({reason for _, reason in result.skipped})))
-    print(report.getvalue(), end="")
-    if skipped_all:
-        return 77
-    return 0 if result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_tests(sys.argv))

@@ -22,7 +22,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e"))
 
-from desktop import Desktop, DesktopError, Picture, poll  # noqa: E402
+from desktop import (Desktop, DesktopError, Picture, attempt, check_slices_given, check_slices_kept,  # noqa: E402
+                     poll, run_tests)
 from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, OUTER_WIDTHS_AFTER_RUNS, ROLES, TITLE, box_rect  # noqa: E402
 
 ZIP = os.environ.get("TEMBREL_ZIP", "")
@@ -153,8 +154,10 @@ class WineScenario(unittest.TestCase):
 
     def slice(self):
         """Runs the stopped program for about 2 ms and stops it again; what its window shows
-        then."""
-        self.program.run_a_slice()
+        then. What the slice really was goes to self.sliced."""
+        sliced = self.program.run_a_slice()
+        if sliced is not None:
+            self.sliced.append(sliced)
         return self.program.screenshot()
 
     def end(self, ending):
@@ -172,7 +175,9 @@ class WineScenario(unittest.TestCase):
         """Sends what SEND sends to the program while it is stopped, then runs it a slice at
         a time until a Variants run is seen under way in COLUMN: its Elapsed box shown, its
         Stop box not yet. Leaves the program stopped there, so that what is sent next can
-        only reach it through the run's own pump."""
+        only reach it through the run's own pump. No verdict where the run was missed in a
+        slice that ran too long, or where the program waited for a CPU too long."""
+        self.sliced = []
         self.program.stop()
         send()
         deadline = time.monotonic() + 20
@@ -181,10 +186,17 @@ class WineScenario(unittest.TestCase):
             if picture is None:
                 continue
             if self.drawn(picture, "Variants", "Stop", column):
+                check_slices_kept(self.sliced)
                 return False
             if self.drawn(picture, "Variants", "Elapsed", column):
                 return True
+        check_slices_given(self.sliced)
         return False
+
+    def restart(self):
+        """The program started afresh, for another attempt."""
+        self.doCleanups()
+        WineScenario.setUp(self)
 
 
 class Layout(WineScenario):
@@ -339,6 +351,9 @@ class FixedSize(WineScenario):
 
 class NestedRun(WineScenario):
     def test_alt_v_during_a_variants_run_takes_the_next_column(self):
+        attempt(self.id(), self.nested_run, self.restart)
+
+    def nested_run(self):
         # A click on "&Variants" starts a run; Alt+V, sent while it is seen under way,
         # starts a second run inside it, in the next column, which ends first.
         x, y, w, h = BUTTONS["Variants"]
@@ -357,6 +372,8 @@ class NestedRun(WineScenario):
         self.wait_result("Variants", 1, 10)
         picture = self.program.screenshot()
         self.keep(picture, "nested-run")
+        if ended_first != (1,):
+            check_slices_kept(self.sliced)  # both runs may have ended in one slice
         self.assertEqual(ended_first, (1,), "the columns whose Stop box showed first")
         self.assertTrue(self.shows_result(self.looks(picture, "Variants", 0)))
         self.assertTrue(self.shows_result(self.looks(picture, "Variants", 1)))
@@ -379,7 +396,8 @@ class Ending(WineScenario):
                     WineScenario.setUp(self)
                     try:
                         if during_a_run:
-                            started = self.stop_inside_run(lambda: desktop.key("alt+v"))
+                            started = attempt(self.id(), lambda: self.stop_inside_run(lambda: desktop.key("alt+v")),
+                                              self.restart)
                             if started:
                                 self.end(ending)
                             self.program.cont()
@@ -508,4 +526,4 @@ class CopiedResultsKept(WineScenario):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    sys.exit(run_tests(sys.argv))
