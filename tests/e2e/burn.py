@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Keeps CPUs busy, as other work on a shared machine does, for the end-to-end tests run
-under load (loaded-runs.sh):
+under load (loaded_runs.py):
 
     burn.py WORKERS SECONDS
 
