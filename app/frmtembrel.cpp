@@ -344,12 +344,9 @@ QLineEdit* frmTembrel::Box(TestKind test, BoxRole role, std::int16_t column) con
 
 QString frmTembrel::ResultsText() const
 {
-    const MachineFacts machine = ThisMachine();
     QString text = QString("Program\t%1 %2\n").arg(Caption, ProgramVersion());
-    text += QString("Processor\t%1\n").arg(QString::fromStdString(machine.processor));
-    text += QString("Cores\t%1\n").arg(machine.cores);
-    text += QString("System\t%1\n").arg(QString::fromStdString(machine.system));
-    text += QString("Compiler\t%1\n").arg(QString::fromStdString(machine.compiler));
+    for (const MachineRow& row : MachineRows())
+        text += QString("%1\t%2\n").arg(row.label, QString::fromStdString(row.value));
     text += QString("Qt\t%1\n").arg(qVersion());
     text += QString("Copied\t%1\n\n").arg(QDateTime::currentDateTime().toString(Qt::ISODate));
 

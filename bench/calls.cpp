@@ -1,5 +1,7 @@
 #include "calls.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -200,27 +202,29 @@ std::string StartedText()
 // what was called.
 void PrintHeader(const CallsRequest& request)
 {
-    const MachineFacts machine = ThisMachine();
     struct Fact {
-        const char* label; // in the text and CSV forms
-        const char* key;   // in JSON
+        std::string label; // in the text and CSV forms
+        std::string key;   // in JSON
         std::string value;
         bool number;
     };
-    const Fact facts[] = {
-        {"Program", "program", std::string("tembrel-bench ") + ProgramVersion(), false},
-        {"Processor", "processor", machine.processor, false},
-        {"Cores", "cores", std::to_string(machine.cores), true},
-        {"System", "system", machine.system, false},
-        {"Compiler", "compiler", machine.compiler, false},
-        {"Started", "started", StartedText(), false},
-        {"Workload", "workload", request.workload->name, false},
-        {"Warm-up calls", "warmup_calls", std::to_string(request.warmup), true},
-    };
+    std::vector<Fact> facts = {{"Program", "program", std::string("tembrel-bench ") + ProgramVersion(), false}};
+    for (const MachineRow& row : MachineRows()) {
+        std::string key = row.label;
+        for (char& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // A count (the cores) is a number in JSON, a name a string.
+        const bool number = !row.value.empty()
+                            && std::all_of(row.value.begin(), row.value.end(), [](char c) { return c >= '0' && c <= '9'; });
+        facts.push_back({row.label, key, row.value, number});
+    }
+    facts.push_back({"Started", "started", StartedText(), false});
+    facts.push_back({"Workload", "workload", request.workload->name, false});
+    facts.push_back({"Warm-up calls", "warmup_calls", std::to_string(request.warmup), true});
     if (request.format == Format::Json) {
         std::printf("{\n");
         for (const Fact& fact : facts)
-            std::printf("  \"%s\": %s,\n", fact.key, fact.number ? fact.value.c_str() : JsonString(fact.value).c_str());
+            std::printf("  \"%s\": %s,\n", fact.key.c_str(), fact.number ? fact.value.c_str() : JsonString(fact.value).c_str());
         std::printf("  \"calls\": [");
         return;
     }

@@ -90,6 +90,15 @@ MachineFacts ThisMachine()
     return {ProcessorModel(), std::thread::hardware_concurrency(), SystemName(), CompilerName()};
 }
 
+std::vector<MachineRow> MachineRows()
+{
+    const MachineFacts machine = ThisMachine();
+    return {{"Processor", machine.processor},
+            {"Cores", std::to_string(machine.cores)},
+            {"System", machine.system},
+            {"Compiler", machine.compiler}};
+}
+
 const char* ProgramVersion()
 {
     return TEMBREL_VERSION;

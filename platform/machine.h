@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The machine and the build that results come from, as the copied results and
 // tembrel-bench name them.
@@ -11,6 +12,14 @@ struct MachineFacts {
     std::string compiler;  // the compiler and the build type
 };
 MachineFacts ThisMachine();
+
+// The same as the results give them, a labelled row each, in this order: Processor, Cores,
+// System, Compiler.
+struct MachineRow {
+    const char* label;
+    std::string value;
+};
+std::vector<MachineRow> MachineRows();
 
 // The program's version, as the build was given it.
 const char* ProgramVersion();
