@@ -50,7 +50,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.join(HERE, "..", "..")
 sys.path.insert(0, os.path.join(TOP, "tests", "e2e"))
 
-from desktop import PROGRAM_SETTINGS, Desktop, DesktopError, FakeInput, end_with_parent  # noqa: E402
+from desktop import PROGRAM_SETTINGS, Desktop, DesktopError, FakeInput, end_process, end_with_parent  # noqa: E402
 
 WINE64 = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
@@ -189,13 +189,7 @@ def session(desktop, fake_input, command, start, settings, cpu, log_path):
                 raise BenchError(f"{start}: {line[len('error '):]}")
     finally:
         printed.close()
-        if process.poll() is None:
-            process.terminate()
-        try:
-            process.wait(10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        end_process(process, 10)
     if len(runs) != RUNS * len(TESTS):
         raise BenchError(f"{start}: {len(runs)} runs instead of {RUNS * len(TESTS)}")
     return runs

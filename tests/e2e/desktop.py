@@ -118,6 +118,22 @@ def run_tests(argv):
     return 0 if result.wasSuccessful() else 1
 
 
+def end_process(process, seconds=5):
+    """Ends PROCESS if it still runs: woken and asked to end (SIGCONT, so that a stopped one
+    hears it, then SIGTERM), killed after SECONDS."""
+    if process.poll() is not None:
+        return
+    try:
+        os.kill(process.pid, signal.SIGCONT)
+        process.terminate()
+        process.wait(seconds)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    except ProcessLookupError:
+        pass
+
+
 def poll(seconds, condition):
     """condition()'s first true answer within SECONDS, else its last answer."""
     deadline = time.monotonic() + seconds
@@ -238,16 +254,7 @@ class Desktop:
 
     def close(self):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                try:
-                    os.kill(process.pid, signal.SIGCONT)
-                    process.terminate()
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-                except ProcessLookupError:
-                    pass
+            end_process(process)
         self.processes = []
         self.tmp.cleanup()
 
@@ -489,14 +496,7 @@ class Program:
             os.kill(self.pid, number)
 
     def close(self):
-        if self.alive():
-            self.cont()
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_process(self.process)
         if self.xresources:
             self.desktop.run("xrdb", "-remove")
 

@@ -18,7 +18,7 @@ import tempfile
 import time
 import unittest
 
-from desktop import Desktop, DesktopError, NoVerdict, attempt, check_slices_given, check_slices_kept, poll, run_tests
+from desktop import Desktop, DesktopError, NoVerdict, end_process, attempt, check_slices_given, check_slices_kept, poll, run_tests
 from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, COLUMN_LEFTS, OUTER_WIDTHS_AFTER_RUNS, ROLES, TITLE, box_rect
 
 BINARY = os.environ.get("TEMBREL", "")
@@ -325,12 +325,7 @@ class Orca(Scenario):
             self.desktop.key("Tab")
             time.sleep(2)
         finally:
-            orca.terminate()
-            try:
-                orca.wait(10)
-            except subprocess.TimeoutExpired:
-                orca.kill()
-                orca.wait()
+            end_process(orca, 10)
         with open(log, errors="replace") as file:
             heard = "|".join(re.findall(r" - SPEECH OUTPUT: '(.*)'\{", file.read())) + "|"
         with self.subTest("the run's figure with End when the run ends"):
