@@ -86,9 +86,10 @@ package_packages=(dpkg-dev lintian desktop-file-utils appstream file groff-base)
 # that drive and read them, pictures and a font.
 desktop_packages=(python3 xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils xclip imagemagick
     fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 python3-xlib)
-# The Linux window's scenarios beyond that desktop: with a screen reader, and under a
-# Wayland compositor with no X server, read over AT-SPI.
-e2e_window_packages=(orca weston python3-pyatspi)
+# The Linux window's scenarios beyond that desktop: with a screen reader, under a Wayland
+# compositor with no X server, read over AT-SPI, and with the program's clocks made faster
+# (libfaketime).
+e2e_window_packages=(orca weston python3-pyatspi libfaketime)
 # The Clang builds of the full test matrix: Clang, its linker and its LTO tools.
 clang_packages=(clang lld llvm)
 # The README's comparison of two builds, which a test runs: Debian's compare.py and the

@@ -16,6 +16,7 @@ verdict: a skip with the reason, never a pass or a failure (NoVerdict, attempt,
 run_tests).
 """
 import ctypes
+import glob
 import io
 import os
 import signal
@@ -41,6 +42,69 @@ PROGRAM_SETTINGS = ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT
 
 class DesktopError(Exception):
     """The desktop or the program could not be brought to the state a check needs."""
+
+
+# The program's clocks made this many times as fast, for its process alone (libfaketime):
+# its millisecond count, its monotonic clock and its time of day. A Variants run of 20 ms
+# then counts as 2 s: a figure of seconds, and a run long enough to show its progress, as
+# on a slow machine, with nothing stopped or sliced from outside.
+FASTER_CLOCK = 100
+
+
+def faster_clock():
+    """The settings that make the program's clocks FASTER_CLOCK times as fast."""
+    found = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))
+    if not found:
+        raise DesktopError("libfaketime is not installed (Debian's package libfaketime)")
+    return {"LD_PRELOAD": found[0], "FAKETIME": f"+0 x{FASTER_CLOCK}", "FAKETIME_NO_CACHE": "1"}
+
+
+class WhatItDid:
+    """The log of what the program did, written as it happened by the library that the
+    tests preload into it (whatitdid.cpp): its box texts, boxes shown, passes of the pump
+    and the events that end it, one line each."""
+
+    def __init__(self, path):
+        self.path = path
+        if os.path.exists(path):
+            os.remove(path)
+
+    def settings(self, stop_at=None):
+        """The settings that log what the program did; with STOP_AT, the program stops
+        itself right after its first line that begins so (Program.wait_stopped)."""
+        library = os.environ.get("WHATITDID", "")
+        if not os.path.exists(library):
+            raise DesktopError(f"no library to log what the program did (WHATITDID={library!r})")
+        settings = {"LD_PRELOAD": library, "TEMBREL_WHAT_IT_DID": self.path}
+        if stop_at:
+            settings["TEMBREL_WHAT_IT_DID_STOP_AT"] = stop_at
+        return settings
+
+    def lines(self):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as log:
+                return log.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+
+def combined(binary, *settings):
+    """The settings given, one dictionary, with their libraries to preload joined; where
+    BINARY loads the address sanitizer's runtime, that runtime is told that it need not
+    come first."""
+    together = {}
+    for one in settings:
+        for name, value in one.items():
+            together[name] = f"{together[name]}:{value}" if name == "LD_PRELOAD" and name in together else value
+    if "LD_PRELOAD" in together and sanitized(binary):
+        together["ASAN_OPTIONS"] = "verify_asan_link_order=0"
+    return together
+
+
+def sanitized(binary):
+    """Whether BINARY was built with the address sanitizer, whose runtime it then loads."""
+    with open(binary, "rb") as program:
+        return b"libasan.so" in program.read()
 
 
 # A slice of the program's time (Program.run_a_slice), and the longest it may really run
@@ -134,14 +198,15 @@ def end_process(process, seconds=5):
         pass
 
 
-def poll(seconds, condition):
-    """condition()'s first true answer within SECONDS, else its last answer."""
+def poll(seconds, condition, interval=0.1):
+    """condition()'s first true answer within SECONDS, asked every INTERVAL seconds (0: as
+    often as it can be), else its last answer."""
     deadline = time.monotonic() + seconds
     while True:
         answer = condition()
         if answer or time.monotonic() >= deadline:
             return answer
-        time.sleep(0.1)
+        time.sleep(interval)
 
 
 class Picture:
@@ -477,6 +542,18 @@ class Program:
             return None
         return int(ran) / 1e9, int(waited) / 1e9
 
+    def wait_stopped(self, seconds):
+        """Whether the program stands stopped within SECONDS, by its own SIGSTOP or ours."""
+        return poll(seconds, lambda: self.state() in ("t", "T"), interval=0.001)
+
+    def state(self):
+        """The main thread's state as /proc has it ("R", "S", "T", ...), or None once gone."""
+        try:
+            with open(f"/proc/{self.pid}/stat") as file:
+                return file.read().rsplit(")", 1)[1].split()[0]
+        except (OSError, IndexError):
+            return None
+
     def stand_still(self):
         """Waits until the main thread has stopped on the SIGSTOP sent to it, or has ended:
         the signal is delivered as the thread next runs."""
@@ -595,6 +672,30 @@ class Accessibility:
         self.Atspi = Atspi
         Atspi.init()
         self.text_roles = {Atspi.Role.TEXT, Atspi.Role.ENTRY}
+        self.listeners = []
+
+    def record(self, event_type):
+        """The events of EVENT_TYPE ("object:text-changed:insert") from now on, each as its
+        (source, data), in the order they came, gathered while wait_events runs."""
+        events = []
+        listener = self.Atspi.EventListener.new(lambda event: events.append((event.source, event.any_data)))
+        listener.register(event_type)
+        self.listeners.append(listener)
+        return events
+
+    def wait_events(self, seconds, condition):
+        """Takes in the events that come until CONDITION() is true, or SECONDS have passed;
+        returns CONDITION()'s last answer."""
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+        deadline = time.monotonic() + seconds
+        while True:
+            while context.iteration(False):
+                pass
+            answer = condition()
+            if answer or time.monotonic() >= deadline:
+                return answer
+            time.sleep(0.01)
 
     def application(self, pid):
         Atspi = self.Atspi

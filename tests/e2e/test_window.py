@@ -18,17 +18,12 @@ import tempfile
 import time
 import unittest
 
-from desktop import Desktop, DesktopError, NoVerdict, end_process, attempt, check_slices_given, check_slices_kept, poll, run_tests
-from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, COLUMN_LEFTS, OUTER_WIDTHS_AFTER_RUNS, ROLES, TITLE, box_rect
+from desktop import (Desktop, DesktopError, NoVerdict, WhatItDid, attempt, combined, end_process, faster_clock, poll,
+                     run_tests, sanitized)
+from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, OUTER_WIDTHS_AFTER_RUNS, ROLES, TITLE, box_rect
 
 BINARY = os.environ.get("TEMBREL", "")
 OUT = os.environ.get("E2E_OUT", "e2e-out")
-
-def sanitized(binary):
-    """Whether BINARY was built with the address sanitizer, whose runtime it then loads."""
-    with open(binary, "rb") as program:
-        return b"libasan.so" in program.read()
-
 
 def copied_blocks(text):
     """The copied results' three blocks: the program and its machine, the runs, the
@@ -37,6 +32,15 @@ def copied_blocks(text):
     if len(blocks) != 3:
         raise AssertionError(f"not three blocks of results: {text!r}")
     return [block if block.endswith("\n") else block + "\n" for block in blocks]
+
+
+def in_short(did):
+    """Lines of what the program did, in short: how many of each kind, and the last text."""
+    kinds = {}
+    for line in did:
+        kinds[line.split(" ", 1)[0]] = kinds.get(line.split(" ", 1)[0], 0) + 1
+    texts = [line for line in did if line.startswith("text ")]
+    return ", ".join(f"{kind} x{count}" for kind, count in kinds.items()) + (f"; last {texts[-1]!r}" if texts else "")
 
 
 # One desktop for the scenarios that one process runs, started by the first of them.
@@ -49,10 +53,14 @@ def tearDownModule():
 
 
 class Scenario(unittest.TestCase):
-    """Starts the program for each test and ends it after."""
+    """Starts the program for each test and ends it after: with its clocks made faster
+    where FASTER_CLOCK is set, with what it did logged (self.did) where LOGGED is."""
 
     settings = ()
     xresources = None
+    faster = False
+    logged = False
+    stop_at = None
 
     @classmethod
     def setUpClass(cls):
@@ -64,7 +72,14 @@ class Scenario(unittest.TestCase):
     def setUp(self):
         name = re.sub(r"\W+", "-", self.id().split(".", 1)[1])
         try:
-            self.program = self.desktop.start_program([BINARY], name, self.settings, self.xresources)
+            preloads = []
+            if self.faster:
+                preloads.append(faster_clock())
+            if self.logged:
+                self.did = WhatItDid(os.path.join(OUT, f"{name}-what-it-did.log"))
+                preloads.append(self.did.settings(self.stop_at))
+            settings = [*self.settings, *(f"{k}={v}" for k, v in combined(BINARY, *preloads).items())]
+            self.program = self.desktop.start_program([BINARY], name, settings, self.xresources)
         except DesktopError as error:
             self.fail(f"the program did not start: {error}")
         self.addCleanup(self.program.close)
@@ -83,14 +98,6 @@ class Scenario(unittest.TestCase):
         """How many of COLUMN's nine box rectangles are all background in PICTURE."""
         return sum(picture.fraction_of(box_rect(test, role, column), self.background) == 1
                    for test in BOX_TOPS for role in ROLES)
-
-    def attempt(self, check):
-        """CHECK, which rests on timing, tried while it gives no verdict, on a program
-        started afresh for each attempt."""
-        def restart():
-            self.doCleanups()
-            self.setUp()
-        return attempt(self.id(), check, restart)
 
     def poll_running(self, seconds, condition, what):
         """poll(), where a deadline missed while the busy machine kept the program waiting
@@ -115,44 +122,6 @@ class Scenario(unittest.TestCase):
             texts = self.program.box_texts()
             return texts if sum(text.endswith(" seconds") for text in texts.values()) >= count else None
         return self.poll_running(10, done, f"{count} figures")
-
-    def slices(self, count=600):
-        """Runs the stopped program a slice at a time, as on a machine many times slower, and
-        yields a screenshot each time it stands still, until its window is gone; leaves it
-        running. What each slice really was, (ran, waited), goes to self.sliced."""
-        self.sliced = []
-        try:
-            for _ in range(count):
-                sliced = self.program.run_a_slice()
-                if sliced is not None:
-                    self.sliced.append(sliced)
-                picture = self.program.screenshot() if self.program.alive() else None
-                # Its window gone, or going, the screen shows what lies behind it.
-                if picture is None or picture.pixel(2, 2) != self.background:
-                    return
-                yield picture
-        finally:
-            self.program.cont()
-
-    def assertEndsInsideTheRun(self, test, send):
-        """The program, stopped while SEND puts what ends it in its queue behind what starts
-        a run of TEST, ends before that run's Stop box is drawn: only the run's own pump can
-        have delivered the ending. Passes only where every slice kept its length, as a
-        longer one could hide the Stop box drawn before the end."""
-        stop = box_rect(test, "Stop", 0, inset=2)
-
-        def check():
-            self.program.stop()
-            send()
-            for picture in self.slices():
-                if picture.fraction_of(stop, self.background) < 0.1:
-                    self.keep(picture, "run-ended")
-                    self.fail(f"the {test} run ended before the program did")
-            if self.program.alive():
-                check_slices_given(self.sliced)
-            self.assertEnds(5)
-            check_slices_kept(self.sliced)
-        self.attempt(check)
 
     def assertEnds(self, seconds=5):
         status = self.program.wait_exit(seconds)
@@ -504,57 +473,135 @@ class CopiedResultsKept(Scenario):
                     self.doCleanups()
 
 
-class EscapeDuringARun(Scenario):
-    def test_esc_in_the_middle_of_a_variants_run(self):
-        # The program is stopped while the click and the Escape are sent, so both wait in
-        # its queue: the click starts the run as the button is released, and only the
-        # run's own pump can deliver the Escape.
-        x, y, w, h = BUTTONS["Variants"]
-        self.assertEndsInsideTheRun("Variants", lambda: self.desktop.xdotool(
-            "mousemove", "--window", self.program.window, str(x + w // 2), str(y + h // 2), "click", "1",
-            "key", "Escape"))
+class EndingInsideARun(Scenario):
+    """Every way of ending the program, sent while a run has begun: the program stops itself
+    as it writes the run's Start box, is ended, and goes on. What it did is read from its
+    log (WhatItDid): once the ending has reached it, nothing more happens, no further pass,
+    no text, no box shown, and it ends with status 0."""
 
-    def test_esc_while_run_all_runs(self):
-        # Enter clicks "&Run ALL 3" at once; only the Long Integer run's pump can deliver
-        # the Escape.
-        self.assertEndsInsideTheRun("Long Integer", lambda: self.desktop.key("Return", "Escape"))
+    logged = True
+
+    # What starts the run, as xdotool arguments ({x} {y}: the middle of "&Variants"), how the
+    # program is then ended, and the run whose Start box it stops at.
+    CLICK_ON_VARIANTS = ("mousemove", "--window", "{window}", "{x}", "{y}", "click", "1")
+    WAYS = (
+        ("Esc during a Variants run", CLICK_ON_VARIANTS, ("key", "Escape"), "Variants, run 1"),
+        ("Esc during Run ALL 3's Long Integer run", ("key", "Return"), ("key", "Escape"), "Long Integer, run 1"),
+        ("Alt+E during a Variants run", CLICK_ON_VARIANTS, ("key", "alt+e"), "Variants, run 1"),
+        ("a click on End during a Variants run", CLICK_ON_VARIANTS, "click on End", "Variants, run 1"),
+        ("the window manager's close during a Variants run", CLICK_ON_VARIANTS, "delete window", "Variants, run 1"),
+        ("the close asked of the window manager (wmctrl) during a Variants run", CLICK_ON_VARIANTS, "wmctrl",
+         "Variants, run 1"),
+        ("the window destroyed by another client during a Variants run", CLICK_ON_VARIANTS,
+         ("windowclose", "{window}"), "Variants, run 1"),
+        ("Esc during a Long Integer run nested in a Variants run", ("key", "alt+v", "alt+l"), ("key", "Escape"),
+         "Long Integer, run 1"),
+    )
+
+    def setUp(self):
+        pass  # each way starts a program of its own
+
+    def send(self, arguments, button="Variants"):
+        x, y, w, h = BUTTONS[button]
+        self.desktop.xdotool(*(a.format(window=self.program.window, x=x + w // 2, y=y + h // 2) for a in arguments))
+
+    def delete_window(self):
+        """WM_DELETE_WINDOW, as a window manager sends it when the close box is clicked."""
+        from Xlib import X, display, protocol
+        connection = display.Display(f":{self.desktop.display}")
+        try:
+            window = connection.create_resource_object("window", int(self.program.window))
+            protocols, delete = connection.intern_atom("WM_PROTOCOLS"), connection.intern_atom("WM_DELETE_WINDOW")
+            window.send_event(protocol.event.ClientMessage(window=window, client_type=protocols,
+                                                           data=(32, [delete, X.CurrentTime, 0, 0, 0])))
+            connection.sync()
+        finally:
+            connection.close()
+
+    def test_nothing_happens_after_the_ending(self):
+        for what, start, ending, run in self.WAYS:
+            with self.subTest(what):
+                self.stop_at = f"text {run}, Start\t"
+                Scenario.setUp(self)
+                try:
+                    attempt(f"{self.id()} {what}", lambda: self.ends_inside_the_run(start, ending), self.restart)
+                finally:
+                    self.doCleanups()
+
+    def restart(self):
+        self.doCleanups()
+        Scenario.setUp(self)
+
+    def ends_inside_the_run(self, start, ending):
+        self.send(start)
+        self.assertTrue(self.program.wait_stopped(10), f"the run began; the program did: {self.did.lines()}")
+        begun = len(self.did.lines())
+        if ending == "click on End":
+            self.send(self.CLICK_ON_VARIANTS, "End")
+        elif ending == "delete window":
+            self.delete_window()
+        elif ending == "wmctrl":
+            self.desktop.run("wmctrl", "-i", "-c", self.program.window, check=True)
+        else:
+            self.send(ending)
+        self.program.cont()
+        status = self.program.wait_exit(10)
+        did = self.did.lines()
+        ended = next((i for i, line in enumerate(did) if line.startswith("ending ")), None)
+        if ended is None:
+            # A window destroyed from outside reaches the program as no event of the
+            # toolkit's: it ends inside the pass of the pump that takes it in.
+            self.assertEqual(did[-1:], ["pump"], f"the program ended inside a pass of the pump: {did[begun:]}")
+            ended = len(did) - 1
+        if any(", Stop" in line for line in did[begun:ended]):
+            # Only where a window manager passes the close on in its own time.
+            raise NoVerdict(f"the ending came after the run had finished: {did[begun:ended + 1]}")
+        after = [line for line in did[ended + 1:] if not line.startswith("ending ")]
+        self.assertEqual(after, [], f"what the program did after the ending ({did[ended]!r}): {in_short(after)}")
+        self.assertEqual(status, 0, "the program's exit status (None: still running)")
 
 
 # ---- a run slow enough to watch shows its progress as it goes
 
 class Progress(Scenario):
-    def test_a_slow_run_shows_its_progress_in_its_elapsed_box(self):
-        self.attempt(self.watch_a_slow_variants_run)
+    """With the program's clocks made faster, a Variants run is a slow one to the program:
+    its Elapsed box shows the run's progress as it goes, as a screen reader hears it."""
 
-    def watch_a_slow_variants_run(self):
-        # Each time the program stands still, the Variants run's Elapsed box is looked at.
-        # Its progress must show there before the run's figure does. Too few looks tell
-        # nothing where a slice ran so long that they missed it.
-        elapsed = box_rect("Variants", "Elapsed", 0)
-        stop = box_rect("Variants", "Stop", 0, inset=2)
-        looks = []
-        finished = False
-        self.program.stop()
+    faster = True
+
+    def test_a_slow_run_shows_its_progress_in_its_elapsed_box(self):
+        a11y = self.desktop.a11y
+        inserted = a11y.record("object:text-changed:insert")
+        # A first run whose figure comes in over the listener shows that the program tells
+        # it of every text from then on.
+        self.desktop.key("alt+l")
+        self.assertTrue(a11y.wait_events(20, lambda: any(str(text).endswith(" seconds") for _, text in inserted)),
+                        "the Long Integer run's figure heard")
+        del inserted[:]
         self.desktop.key("alt+v")
-        for picture in self.slices():
-            looks.append(hash(tuple(picture.pixels(elapsed))))
-            # The Stop box is drawn once the workload is over.
-            if picture.fraction_of(stop, self.background) < 0.1:
-                finished = True
-                break
-        if not finished:
-            check_slices_given(self.sliced)
-        self.assertTrue(finished, f"the run ended within {len(looks)} looks")
-        # Hidden, "Elapsed:", then progress, before the figure.
-        before = set(looks[:-1]) - {looks[-1]}
-        if len(before) < 4:
-            check_slices_kept(self.sliced)
-        self.assertGreaterEqual(len(before), 4, f"ways the Elapsed box looked before the figure, in {len(looks)} looks")
+        self.assertTrue(a11y.wait_events(20, lambda: any(str(text).endswith(" seconds") for _, text in inserted)),
+                        "the Variants run's figure heard")
+        heard = [str(text) for source, text in inserted if source.get_name() == "Variants, run 1, Elapsed"]
+        figure = heard[-1] if heard else ""
+        seconds = float(re.sub(r"\D", ".", figure.split(" ")[0]) or 0)
+        if seconds < 1:
+            raise NoVerdict(f"the Variants run took {figure!r} even with the program's clocks made faster: "
+                            "not long enough to show its progress")
+        progress = heard[:-1]
+        self.assertTrue(progress and all(text.isdigit() for text in progress), f"progress texts, then the figure: {heard}")
+        numbers = [int(text) for text in progress]
+        self.assertEqual(numbers, sorted(set(numbers)), f"progress in the order of the passes: {heard}")
+        self.assertTrue(set(numbers) <= set(range(10, 201, 10)), f"every tenth pass: {heard}")
+        # At most one screen update every 50 ms of its time: a run of a second shows its
+        # progress many times.
+        self.assertGreaterEqual(len(numbers), 4, f"progress shown during a run of {figure}: {heard}")
 
 
 # ---- six runs of every test widen the window; a seventh does nothing
 
 class Widening(Scenario):
+    logged = True
+
     def test_six_runs_widen_the_window_and_a_seventh_changes_nothing(self):
         poll(10, lambda: self.program.frame_width() is not None)  # 0 for a window without a frame
         frame = self.program.frame_width()
@@ -571,26 +618,14 @@ class Widening(Scenario):
         with self.subTest("outer widths after each run", frame=frame):
             self.assertEqual(tuple(widths), OUTER_WIDTHS_AFTER_RUNS[frame])
 
-        six = self.program.screenshot()
-        before = self.program.schedule()
-        self.desktop.key("alt+r")
-        # Nothing is to happen; watch for a while that nothing does, a while in which the
-        # program could have done it.
-        for _ in range(15):
-            time.sleep(0.1)
-            self.assertTrue(self.program.alive(), "the program runs")
-            self.assertEqual(self.program.outer_width(), widths[-1])
-        seven = self.program.screenshot()
-        after = self.program.schedule()
-        if before and after and after[1] - before[1] >= 0.75:
-            raise NoVerdict(f"the program waited {after[1] - before[1]:.1f} s of the 1.5 s watch for a CPU")
-        self.keep(seven, "after-seventh-run")
-        width, _ = self.program.client_size()
-        # The bands with their six columns, and where a seventh would go.
-        self.assertEqual(six.differing(seven, (90, 10, width - 90, 304)), 0, "pixels of the result bands changed")
-        if COLUMN_LEFTS[5] + 104 + 87 <= width:
-            self.assertEqual(sum(seven.fraction_of((COLUMN_LEFTS[5] + 104, top, 87, 19), self.background) == 1
-                                 for tops in BOX_TOPS.values() for top in tops), 9, "box rectangles of a seventh column all background")
+        # Nothing is to happen. The Esc sent behind it is handled after it: once the program
+        # has ended, its log tells everything the seventh Alt+R made it do.
+        logged = len(self.did.lines())
+        self.desktop.key("alt+r", "Escape")
+        self.assertEnds(10)
+        after = self.did.lines()[logged:]
+        self.assertTrue(after and all(line.startswith("ending ") for line in after),
+                        f"the program did nothing but end after six runs: {after}")
 
 
 class WideningUndecorated(Widening):
@@ -608,68 +643,51 @@ class WideningUndecorated(Widening):
 # ---- every figure shows whole in its box, in each locale and at twice the pixels
 
 class WholeFigures(Scenario):
-    """Run ALL 3 with the program stopped for 1.3 s in the middle, so that a figure of a
-    second or more comes out, as it does on a slow machine."""
+    """Run ALL 3 with the program's clocks made faster, so that a figure of a second or
+    more comes out, as it does on a slow machine."""
 
-    # The program runs this long into Run ALL 3, about 35 ms of its time, before it is
-    # stopped; the stop may come this much later, or the program wait this long for a CPU
-    # meanwhile, before the stop may have missed the runs.
-    INTO_THE_RUN = 0.03
-    LATE = 0.003
-    WAITED = 0.015
+    faster = True
 
     def long_figure(self):
-        """The column and the test that got a figure of over a second, or None; no verdict
-        where every try missed the runs, stopping the program too late or after it had
-        waited for a CPU."""
-        missed = []
-        for column in range(3):
-            self.program.stop()
-            self.desktop.key("alt+r")
-            before = self.program.schedule()
-            started = time.monotonic()
-            self.program.cont()
-            time.sleep(self.INTO_THE_RUN)
-            self.program.stop()
-            late = time.monotonic() - started - self.INTO_THE_RUN
-            self.program.stand_still()
-            after = self.program.schedule()
-            time.sleep(1.3)
-            self.program.cont()
-            waited = after[1] - before[1] if before and after else 0
-            texts = self.figures(3 * (column + 1))
-            if texts is None:
-                return None
-            for test in BOX_TOPS:
-                if re.fullmatch(r"\d+\D\d{3} seconds", texts.get(f"{test}, run {column + 1}, Elapsed", "")):
-                    return column, test
-            if late > self.LATE or waited > self.WAITED:
-                missed.append(f"stopped {late * 1e3:.1f} ms late, the program waited {waited * 1e3:.1f} ms for a CPU")
-        if len(missed) == 3:
-            raise NoVerdict("no try stopped the program in time: " + "; ".join(missed))
-        return None
+        """The column and the test that got a figure of a second or more."""
+        self.desktop.key("alt+r")
+        texts = self.figures(3)
+        self.assertIsNotNone(texts, "the three runs' figures over AT-SPI")
+        figures = {test: texts.get(f"{test}, run 1, Elapsed", "") for test in BOX_TOPS}
+        for test, figure in figures.items():
+            self.assertRegex(figure, r"^\d*\D\d{3} seconds$", f"the figure of {test}")
+        for test, figure in figures.items():
+            if figure[0].isdigit():
+                return 0, test
+        raise NoVerdict(f"no run took a second even with the program's clocks made faster: {figures}")
 
     def moved_pixels(self, column, test, role):
         """Pixels of the box that differ between its cursor at the start and at the end of
         its text: 0 where the text shows whole; a scrolled text moves them all."""
         s = self.program.scale
         x, y, w, h = (v * s for v in box_rect(test, role, column))
+        name = f"{test}, run {column + 1}, {role}"
         self.program.click(x + w // 2, y + h // 2)
         self.desktop.key("Home")
-        time.sleep(0.1)
-        home = self.program.screenshot()
+        home = self.screenshot_with_caret(name, lambda count: 0)
         self.desktop.key("End")
-        time.sleep(0.1)
-        end = self.program.screenshot()
+        end = self.screenshot_with_caret(name, lambda count: count)
         moved = home.differing(end, (x, y, w, h))
         if moved:
             self.keep(end, f"cut-{role}")
         return moved
 
+    def screenshot_with_caret(self, name, offset):
+        """The screenshot once box NAME's caret stands at OFFSET(its character count), and
+        the program has answered for it: the key that moved it has been handled."""
+        def moved():
+            box = next((box["node"] for box in self.program.boxes() if box["name"] == name), None)
+            return box is not None and box.get_caret_offset() == offset(box.get_character_count())
+        self.assertTrue(poll(10, moved), f"the caret of {name} moved by the key")
+        return self.program.screenshot()
+
     def test_times_of_day_and_a_long_figure_show_whole(self):
-        found = self.attempt(self.long_figure)
-        self.assertIsNotNone(found, f"a figure of a second or more in three tries: {self.program.box_texts()}")
-        column, test = found
+        column, test = self.long_figure()
         texts = self.program.box_texts()
         for role in ROLES:
             with self.subTest(role, text=texts.get(f"{test}, run {column + 1}, {role}")):
