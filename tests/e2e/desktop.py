@@ -107,13 +107,13 @@ def sanitized(binary):
         return b"libasan.so" in program.read()
 
 
-# A slice of the program's time (Program.run_a_slice), and the longest it may really run
-# before the looks between slices may have missed something: a Variants run takes about
-# 45 ms of the program's time, so that slices of up to 8 ms still look at it five times or
-# more. A busy machine that keeps this process from stopping the program in time makes a
-# slice longer.
-SLICE = 0.002
-LONGEST_SLICE = 0.008
+# Slices of the program's time (Program.run_a_slice) are sized to one of its runs, as
+# measured on this machine (Slicing), so that the looks between slices see a run at many
+# moments whatever the machine's speed: a twentieth of the run each, and at most a fifth
+# before the looks may have missed something. A busy machine that keeps this process from
+# stopping the program in time makes a slice longer.
+SLICES_PER_RUN = 20
+LONGEST_SLICE_OF_A_RUN = 1 / 5
 # How often a check that rests on timing is tried, on a program started afresh each time,
 # before it gives no verdict. With a CPU-bound process beside each CPU of the tests, about
 # three attempts in four of a slow Variants run had a slice too long.
@@ -146,22 +146,30 @@ def attempt(name, check, restart):
     raise NoVerdict(f"{ATTEMPTS} attempts: " + "; ".join(reasons))
 
 
-def check_slices_kept(sliced):
-    """No verdict where a slice of SLICED, (ran, waited) each, ran much longer than asked:
-    what the program showed during it went unseen."""
-    longest = max((ran for ran, _ in sliced), default=0)
-    if longest > LONGEST_SLICE:
-        raise NoVerdict(f"a slice ran {longest * 1e3:.1f} ms instead of {SLICE * 1e3:.0f} ms "
-                        f"(at most {LONGEST_SLICE * 1e3:.0f} ms), in {len(sliced)} slices")
+class Slicing:
+    """Slices of the program's time for a run that took RUN seconds of it."""
 
+    def __init__(self, run):
+        self.run = run
+        self.slice = run / SLICES_PER_RUN
+        self.longest = run * LONGEST_SLICE_OF_A_RUN
 
-def check_slices_given(sliced):
-    """No verdict where the busy machine kept the program waiting for a CPU for half of the
-    time of the slices SLICED or more: it had too little of it to get anywhere."""
-    waited = sum(waited for _, waited in sliced)
-    if waited >= len(sliced) * SLICE / 2:
-        raise NoVerdict(f"the program waited {waited * 1e3:.0f} ms for a CPU in {len(sliced)} slices "
-                        f"of {SLICE * 1e3:.0f} ms")
+    def check_kept(self, sliced):
+        """No verdict where a slice of SLICED, (ran, waited) each, ran much longer than
+        asked: what the program showed during it went unseen."""
+        longest = max((ran for ran, _ in sliced), default=0)
+        if longest > self.longest:
+            raise NoVerdict(f"a slice ran {longest * 1e3:.1f} ms instead of {self.slice * 1e3:.1f} ms (at most "
+                            f"{self.longest * 1e3:.1f} ms, a fifth of a {self.run * 1e3:.1f} ms run), in {len(sliced)} "
+                            "slices")
+
+    def check_given(self, sliced):
+        """No verdict where the busy machine kept the program waiting for a CPU for half of
+        the time of the slices SLICED or more: it had too little of it to get anywhere."""
+        waited = sum(waited for _, waited in sliced)
+        if waited >= len(sliced) * self.slice / 2:
+            raise NoVerdict(f"the program waited {waited * 1e3:.0f} ms for a CPU in {len(sliced)} slices "
+                            f"of {self.slice * 1e3:.1f} ms")
 
 
 def run_tests(argv):
@@ -502,7 +510,7 @@ class Program:
     def cont(self):
         self.signal(signal.SIGCONT)
 
-    def run_a_slice(self, seconds=SLICE):
+    def run_a_slice(self, seconds):
         """Lets the stopped program run for SECONDS, as on a machine many times slower, and
         stops it again. This process waits for the end of the slice without sleeping, and
         the program runs at the lowest priority: a loaded machine, late to wake a sleeper,
@@ -567,6 +575,20 @@ class Program:
             if state in "tTZX":
                 return
             os.sched_yield()
+
+    def delete_window(self):
+        """WM_DELETE_WINDOW, sent as a window manager sends it when the close box is
+        clicked: at once, in order behind what was sent before."""
+        from Xlib import X, display, protocol
+        connection = display.Display(f":{self.desktop.display}")
+        try:
+            window = connection.create_resource_object("window", int(self.window))
+            protocols, delete = connection.intern_atom("WM_PROTOCOLS"), connection.intern_atom("WM_DELETE_WINDOW")
+            window.send_event(protocol.event.ClientMessage(window=window, client_type=protocols,
+                                                           data=(32, [delete, X.CurrentTime, 0, 0, 0])))
+            connection.sync()
+        finally:
+            connection.close()
 
     def signal(self, number):
         if self.alive():  # not once it has ended: its process id may be another's by then

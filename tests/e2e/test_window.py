@@ -230,7 +230,7 @@ class ResultBoxes(Scenario):
         runs = "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\n" + "".join(
             f"Long Integer\t{run}\t" + "\t".join(t[f"Long Integer, run {run}, {role}"] for role in ROLES) + "\t"
             for run in (1, 2))
-        poll(3, lambda: (self.desktop.clipboard() or "").startswith("Program\t"))
+        poll(10, lambda: (self.desktop.clipboard() or "").startswith("Program\t"))
         _, copied_runs, _ = copied_blocks(self.desktop.clipboard())
         self.assertEqual(re.sub(r"\t\d+\n", "\t", copied_runs), runs)
 
@@ -238,7 +238,7 @@ class ResultBoxes(Scenario):
         self.desktop.key("Tab")
         def focused():
             return next((box for box in self.program.boxes() if "focused" in box["states"]), None)
-        box = poll(3, focused)
+        box = poll(10, focused)
         self.assertIsNotNone(box, "a focused box after Tab")
         self.assertNotEqual(box["text"], "")
         self.assertEqual(box["selected"], box["text"], f"the selection of {box['name']}")
@@ -250,9 +250,10 @@ class ResultBoxes(Scenario):
         self.program.click(x + w // 2, y + h // 2)
         self.desktop.xdotool("type", "--delay", "5", " HACKED")
         self.desktop.key("BackSpace", "ctrl+v", "ctrl+a", "ctrl+c")
-        time.sleep(0.3)
+        # The copy comes after every key typed: once it is there, they have all been handled.
+        self.assertEqual(poll(10, lambda: self.desktop.clipboard() == self.texts[name]) and self.desktop.clipboard(),
+                         self.texts[name], "the box's text copied")
         self.assertEqual(self.program.box_texts()[name], self.texts[name])
-        self.assertEqual(self.desktop.clipboard(), self.texts[name])
 
 
 # ---- what Orca, the screen reader, says
@@ -384,7 +385,7 @@ class CopiedResults(Scenario):
 
     def copied(self, *keys):
         self.desktop.key(*keys)
-        self.assertTrue(poll(3, lambda: (self.desktop.clipboard() or "").startswith("Program\t")), "copied results")
+        self.assertTrue(poll(10, lambda: (self.desktop.clipboard() or "").startswith("Program\t")), "copied results")
         return copied_blocks(self.desktop.clipboard())
 
     def test_ctrl_c_copies_the_runs_with_their_microseconds_and_each_tests_summary(self):
@@ -417,7 +418,7 @@ class CopiedResults(Scenario):
             with self.subTest(opening):
                 self.desktop.run("xclip", "-selection", "clipboard", "/dev/null")
                 self.desktop.key(opening)
-                self.assertIsNotNone(poll(3, self.menu_shown), "the context menu shown")
+                self.assertIsNotNone(poll(10, self.menu_shown), "the context menu shown")
                 by_menu = self.copied("c")  # the menu's access key for "Copy results"
                 self.assertEqual(by_menu[1:], by_keys[1:])
 
@@ -505,19 +506,6 @@ class EndingInsideARun(Scenario):
         x, y, w, h = BUTTONS[button]
         self.desktop.xdotool(*(a.format(window=self.program.window, x=x + w // 2, y=y + h // 2) for a in arguments))
 
-    def delete_window(self):
-        """WM_DELETE_WINDOW, as a window manager sends it when the close box is clicked."""
-        from Xlib import X, display, protocol
-        connection = display.Display(f":{self.desktop.display}")
-        try:
-            window = connection.create_resource_object("window", int(self.program.window))
-            protocols, delete = connection.intern_atom("WM_PROTOCOLS"), connection.intern_atom("WM_DELETE_WINDOW")
-            window.send_event(protocol.event.ClientMessage(window=window, client_type=protocols,
-                                                           data=(32, [delete, X.CurrentTime, 0, 0, 0])))
-            connection.sync()
-        finally:
-            connection.close()
-
     def test_nothing_happens_after_the_ending(self):
         for what, start, ending, run in self.WAYS:
             with self.subTest(what):
@@ -539,7 +527,7 @@ class EndingInsideARun(Scenario):
         if ending == "click on End":
             self.send(self.CLICK_ON_VARIANTS, "End")
         elif ending == "delete window":
-            self.delete_window()
+            self.program.delete_window()
         elif ending == "wmctrl":
             self.desktop.run("wmctrl", "-i", "-c", self.program.window, check=True)
         else:

@@ -22,8 +22,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e"))
 
-from desktop import (Desktop, DesktopError, Picture, attempt, check_slices_given, check_slices_kept,  # noqa: E402
-                     poll, run_tests)
+from desktop import Desktop, DesktopError, NoVerdict, Picture, Slicing, attempt, poll, run_tests  # noqa: E402
 from layout import BOX_TOPS, BUTTONS, CLIENT_SIZE, OUTER_WIDTHS_AFTER_RUNS, ROLES, TITLE, box_rect  # noqa: E402
 
 ZIP = os.environ.get("TEMBREL_ZIP", "")
@@ -42,6 +41,7 @@ desktop = None
 wine = {}  # the environment of every Wine process: its prefix of this run alone
 executable = None
 work = None
+slicing = None  # slices of the program's time for its runs here, once one has been measured
 
 
 def setUpModule():
@@ -116,6 +116,7 @@ def dark_span(picture, rect):
 class WineScenario(unittest.TestCase):
     def setUp(self):
         name = self.id().split(".", 1)[1].replace(".", "-")
+        self.slicing()
         try:
             # The first start in a new prefix starts Wine's own services too.
             self.program = desktop.start_program([WINE64, executable], name, [f"{k}={v}" for k, v in wine.items()],
@@ -152,20 +153,77 @@ class WineScenario(unittest.TestCase):
             return picture if picture and self.shows_result(self.looks(picture, test, column)) else None
         return poll(seconds, shown)
 
+    def slicing(self):
+        """Slices of the program's time for its Variants runs on this machine, measured
+        once, before the first program of the tests starts (setUp)."""
+        global slicing
+        if slicing is None:
+            self.program = desktop.start_program([WINE64, executable], "measured-run",
+                                                 [f"{k}={v}" for k, v in wine.items()], window_seconds=30)
+            try:
+                self.background = self.program.screenshot().pixel(2, 2)
+                before = self.program.schedule()
+                desktop.key("alt+v")
+                shown = self.wait_result("Variants", 0, 20)
+                after = self.program.schedule()
+                self.assertIsNotNone(shown, "the result of a Variants run, to measure it")
+                slicing = Slicing(after[0] - before[0])
+                # And the time it takes to end the program at all, idle, a slice at a time.
+                slicing.ending = 0
+                self.program.stop()
+                desktop.key("Escape")
+                slicing.ending = self.time_to_the_end()
+            finally:
+                self.program.close()
+            print(f"# a Variants run took {slicing.run * 1e3:.1f} ms of the program's time, its end "
+                  f"{slicing.ending * 1e3:.1f} ms: slices of {slicing.slice * 1e3:.2f} ms", file=sys.stderr)
+        return slicing
+
     def slice(self):
-        """Runs the stopped program for about 2 ms and stops it again; what its window shows
-        then. What the slice really was goes to self.sliced."""
-        sliced = self.program.run_a_slice()
+        """Runs the stopped program for a twentieth of a run and stops it again; what its
+        window shows then. What the slice really was goes to self.sliced."""
+        sliced = self.program.run_a_slice(self.slicing().slice)
         if sliced is not None:
             self.sliced.append(sliced)
         return self.program.screenshot()
 
-    def end(self, ending):
+    def time_to_the_end(self):
+        """The time the stopped program, let go a slice at a time, runs before it has gone,
+        in seconds of its own time. No verdict where a slice ran too long to tell, or the
+        program waited for a CPU too long."""
+        self.sliced = []
+        deadline = time.monotonic() + 20
+        while self.program.alive() and time.monotonic() < deadline:
+            self.slice()
+        slicing = self.slicing()
+        slicing.check_kept(self.sliced)
+        if self.program.alive():
+            slicing.check_given(self.sliced)
+            self.fail(f"the program still runs after {len(self.sliced)} slices")
+        return sum(ran for ran, _ in self.sliced)
+
+    def assertEndsAtOnce(self):
+        """Ended from inside a run that was stopped in its first half, the program is gone
+        within the time it takes to end at all (measured) and a quarter of a run, where one
+        that let the run go on would take half a run more at least."""
+        slicing = self.slicing()
+        if self.into_the_run > slicing.run / 2:
+            raise NoVerdict(f"the run was seen under way only {self.into_the_run * 1e3:.1f} ms into it, of "
+                            f"{slicing.run * 1e3:.1f} ms")
+        took = self.time_to_the_end()
+        self.assertLessEqual(round(took * 1e3, 1), round((slicing.ending + slicing.run / 4) * 1e3, 1),
+                             f"ms of the program's time from the ending to its end, where ending the idle program "
+                             f"took {slicing.ending * 1e3:.1f} ms and a run {slicing.run * 1e3:.1f} ms")
+
+    def end(self, ending, during_a_run=False):
         """Ends the program: "End" clicks "&End", "close" is the window manager's close,
-        anything else the keys named."""
+        anything else the keys named. During a run, the window manager's close is sent as
+        the window manager sends it, not asked of it: it would pass it on in its own time."""
         if ending == "End":
             x, y, w, h = BUTTONS["End"]
             self.program.click(x + w // 2, y + h // 2)
+        elif ending == "close" and during_a_run:
+            self.program.delete_window()
         elif ending == "close":
             desktop.run("wmctrl", "-i", "-c", self.program.window)
         else:
@@ -186,11 +244,12 @@ class WineScenario(unittest.TestCase):
             if picture is None:
                 continue
             if self.drawn(picture, "Variants", "Stop", column):
-                check_slices_kept(self.sliced)
+                self.slicing().check_kept(self.sliced)
                 return False
             if self.drawn(picture, "Variants", "Elapsed", column):
+                self.into_the_run = sum(ran for ran, _ in self.sliced)
                 return True
-        check_slices_given(self.sliced)
+        self.slicing().check_given(self.sliced)
         return False
 
     def restart(self):
@@ -372,8 +431,7 @@ class NestedRun(WineScenario):
         self.wait_result("Variants", 1, 10)
         picture = self.program.screenshot()
         self.keep(picture, "nested-run")
-        if ended_first != (1,):
-            check_slices_kept(self.sliced)  # both runs may have ended in one slice
+        self.slicing().check_kept(self.sliced)  # both runs may have ended in one slice
         self.assertEqual(ended_first, (1,), "the columns whose Stop box showed first")
         self.assertTrue(self.shows_result(self.looks(picture, "Variants", 0)))
         self.assertTrue(self.shows_result(self.looks(picture, "Variants", 1)))
@@ -396,17 +454,23 @@ class Ending(WineScenario):
                     WineScenario.setUp(self)
                     try:
                         if during_a_run:
-                            started = attempt(self.id(), lambda: self.stop_inside_run(lambda: desktop.key("alt+v")),
-                                              self.restart)
-                            if started:
-                                self.end(ending)
-                            self.program.cont()
-                            self.assertTrue(started, "Alt+V started a run seen under way")
+                            attempt(self.id(), lambda: self.ends_inside_the_run(ending), self.restart)
                         else:
                             self.end(ending)
                         self.assertEqual(self.program.wait_exit(10), 0, "exit status (None: still running)")
                     finally:
                         self.doCleanups()
+
+    def ends_inside_the_run(self, ending):
+        """The program, stopped inside a Variants run seen under way, is sent the ending
+        and let go a slice at a time: it is gone within SLICES_TO_THE_END slices, where a
+        program that let the run go on would still run for most of it."""
+        started = self.stop_inside_run(lambda: desktop.key("alt+v"))
+        if not started:
+            self.program.cont()
+            self.fail("Alt+V started no run seen under way")
+        self.end(ending, during_a_run=True)
+        self.assertEndsAtOnce()
 
 
 def without_copy_time(text):
@@ -478,18 +542,14 @@ class CopiedResultsKept(WineScenario):
 
     def end_inside_run(self, ending):
         """Ends the program from inside a Variants run in column 1, seen under way, and lets
-        it go a slice at a time: the run's Stop box must not be drawn before it has gone."""
+        it go a slice at a time: it is gone within SLICES_TO_THE_END slices."""
         started = self.stop_inside_run(lambda: desktop.key("alt+v"), column=1)
         if started:
-            self.end(ending)
-            for _ in range(500):
-                picture = self.slice()
-                if not self.program.alive():
-                    break
-                if picture is not None and self.drawn(picture, "Variants", "Stop", 1):
-                    self.keep(picture, "run-went-on")
-                    self.program.cont()
-                    self.fail("the Variants run ended before the program did")
+            try:
+                self.end(ending, during_a_run=True)
+                self.assertEndsAtOnce()
+            finally:
+                self.program.cont()
         self.program.cont()
         self.assertTrue(started, "Alt+V started a run seen under way")
 
