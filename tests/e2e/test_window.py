@@ -215,6 +215,8 @@ class ResultBoxes(Scenario):
             with self.subTest(start=start, end=end):
                 self.assertEqual(a11y.range_extents(box, start, end), whole)
                 self.assertEqual(box.get_text(-2 ** 31, 2 ** 31 - 1), self.texts["Long Integer, run 2, Elapsed"])
+        # -1 for the end of the text, as clients ask for all of it.
+        self.assertEqual(box.get_text(0, -1), self.texts["Long Integer, run 2, Elapsed"], "GetText(0, -1)")
         self.desktop.key("Escape")
         self.assertEnds(5)
 
