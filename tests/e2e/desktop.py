@@ -167,7 +167,7 @@ class Slicing:
         """No verdict where the busy machine kept the program waiting for a CPU for half of
         the time of the slices SLICED or more: it had too little of it to get anywhere."""
         waited = sum(waited for _, waited in sliced)
-        if waited >= len(sliced) * self.slice / 2:
+        if sliced and waited >= len(sliced) * self.slice / 2:
             raise NoVerdict(f"the program waited {waited * 1e3:.0f} ms for a CPU in {len(sliced)} slices "
                             f"of {self.slice * 1e3:.1f} ms")
 

@@ -43,6 +43,24 @@ def in_short(did):
     return ", ".join(f"{kind} x{count}" for kind, count in kinds.items()) + (f"; last {texts[-1]!r}" if texts else "")
 
 
+def after_the_ending(did, begun):
+    """What the program did, as its log DID tells it, after an event that ends it reached
+    it, with the run under way from line BEGUN on: the lines but those of the ending itself.
+    A window destroyed from outside reaches the program as no event of the toolkit's: the
+    log must end inside a pass of the pump then, and the lines after it are none. No
+    verdict where the ending came only after the run had finished: where a window manager
+    passes a close on in its own time."""
+    ended = next((i for i, line in enumerate(did) if line.startswith("ending ")), None)
+    if ended is None:
+        if did[-1:] != ["pump"]:
+            raise AssertionError(f"no ending reached the program, nor did it end inside a pass of the pump: "
+                                 f"{in_short(did[begun:])}")
+        ended = len(did) - 1
+    if any(", Stop" in line for line in did[begun:ended]):
+        raise NoVerdict(f"the ending came after the run had finished: {in_short(did[begun:ended + 1])}")
+    return [line for line in did[ended + 1:] if not line.startswith("ending ")]
+
+
 # One desktop for the scenarios that one process runs, started by the first of them.
 shared_desktop = None
 
@@ -537,17 +555,8 @@ class EndingInsideARun(Scenario):
         self.program.cont()
         status = self.program.wait_exit(10)
         did = self.did.lines()
-        ended = next((i for i, line in enumerate(did) if line.startswith("ending ")), None)
-        if ended is None:
-            # A window destroyed from outside reaches the program as no event of the
-            # toolkit's: it ends inside the pass of the pump that takes it in.
-            self.assertEqual(did[-1:], ["pump"], f"the program ended inside a pass of the pump: {did[begun:]}")
-            ended = len(did) - 1
-        if any(", Stop" in line for line in did[begun:ended]):
-            # Only where a window manager passes the close on in its own time.
-            raise NoVerdict(f"the ending came after the run had finished: {did[begun:ended + 1]}")
-        after = [line for line in did[ended + 1:] if not line.startswith("ending ")]
-        self.assertEqual(after, [], f"what the program did after the ending ({did[ended]!r}): {in_short(after)}")
+        after = after_the_ending(did, begun)
+        self.assertEqual(after, [], f"what the program did after the ending: {in_short(after)}")
         self.assertEqual(status, 0, "the program's exit status (None: still running)")
 
 
