@@ -1046,7 +1046,8 @@ private slots:
     }
 
     // Each test's summary from its runs' microseconds: the median of an even number of runs
-    // is the mean of the middle two; the warning comes only for a spread of more than 1.3.
+    // is the mean of the middle two, rounded; the warning comes only for a spread of more
+    // than 1.3.
     void shouldSummariseEachTestsRuns_data()
     {
         QTest::addColumn<QList<qint64>>("longRuns");
@@ -1061,6 +1062,22 @@ private slots:
             << QList<qint64>{2000, 2620} << QList<qint64>{20000}
             << header + "Variants\t1\t20000\t20000\t20000\t8.66\n"
                         "Long Integer\t2\t2000\t2310\t2620\t1.00\n"
+                        "The machine was busy: the runs of Long Integer spread by more than 1.3 times from the "
+                        "fastest to the slowest, and so do their figures.\n";
+        // At the limit itself: the warning is for a spread of more than 1.3, and a single
+        // microsecond either side of it, in runs of a second, decides.
+        QTest::newRow("spread of exactly 1.3: no warning")
+            << QList<qint64>{1000000, 1300000} << QList<qint64>{20000000}
+            << header + "Variants\t1\t20000000\t20000000\t20000000\t17.39\n"
+                        "Long Integer\t2\t1000000\t1150000\t1300000\t1.00\n";
+        QTest::newRow("1 µs short of 1.3: no warning")
+            << QList<qint64>{1000000, 1299999} << QList<qint64>{20000000}
+            << header + "Variants\t1\t20000000\t20000000\t20000000\t17.39\n"
+                        "Long Integer\t2\t1000000\t1150000\t1299999\t1.00\n";
+        QTest::newRow("1 µs past 1.3: the machine was busy")
+            << QList<qint64>{1000000, 1300001} << QList<qint64>{20000000}
+            << header + "Variants\t1\t20000000\t20000000\t20000000\t17.39\n"
+                        "Long Integer\t2\t1000000\t1150001\t1300001\t1.00\n"
                         "The machine was busy: the runs of Long Integer spread by more than 1.3 times from the "
                         "fastest to the slowest, and so do their figures.\n";
         QTest::newRow("both spread: one warning for both")
