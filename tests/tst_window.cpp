@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <chrono>
 #include <clocale>
 
 #include "childprocess.h"
@@ -639,6 +640,57 @@ private slots:
         QCOMPARE(window.ResultBox(TestKind::Lng, BoxRole::Elapse, 1)->text(), QString("1.000 seconds"));
         QCOMPARE(window.ResultBox(TestKind::Lng, BoxRole::Elapse, 0)->text(), QString("1.110 seconds"));
         QCOMPARE(window.EndButton()->accessibleDescription(), QString("Long Integer, run 1: 1.110 seconds"));
+    }
+
+    // A run's microseconds in the copy are the same interval as its seconds in the box, over
+    // runs of a second and far longer: the box's figure from the controlled count, the copy's
+    // from the monotonic clock, the run's mark set back on each by the row's interval, in
+    // whole milliseconds and in microseconds, as the two clocks read it. The copy's figure
+    // is that interval, plus at most what passed meanwhile on the test's own reading of the
+    // monotonic clock.
+    void shouldCopyTheMicrosecondsOfTheSecondsShown_data()
+    {
+        QTest::addColumn<quint32>("milliseconds");
+        QTest::addColumn<qint64>("microseconds");
+        QTest::addColumn<QString>("elapsed");
+        QTest::newRow("1 s") << 1000u << Q_INT64_C(1000456) << "1.000 seconds";
+        QTest::newRow("65.536 s, past 16 bits of milliseconds") << 65536u << Q_INT64_C(65536789) << "65.536 seconds";
+        QTest::newRow("2200 s, past 2^31 microseconds") << 2200000u << Q_INT64_C(2200000123) << "2200.000 seconds";
+        QTest::newRow("4400 s, past 2^32 microseconds") << 4400000u << Q_INT64_C(4400000456) << "4400.000 seconds";
+    }
+
+    void shouldCopyTheMicrosecondsOfTheSecondsShown()
+    {
+        QFETCH(quint32, milliseconds);
+        QFETCH(qint64, microseconds);
+        QFETCH(QString, elapsed);
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        modTime::CountSource = ControlledCount;
+        countNow = 5000000;
+        auto monotonicMicroseconds = [] { // the C++ library's reading of the same clock
+            return std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+        for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse})
+            window.runs.ShowBox(TestKind::Lng, role, 0);
+        const std::int64_t before = monotonicMicroseconds();
+        ShowStopAndElapsed(window.runs, TestKind::Lng, 0,
+                           {static_cast<std::int32_t>(countNow - milliseconds), before - microseconds});
+        const std::int64_t passed = monotonicMicroseconds() - before;
+        window.RunAllButton()->setFocus();
+        QTest::keyClick(window.RunAllButton(), Qt::Key_C, Qt::ControlModifier);
+        // The header, the runs and the summary, each block's lines after its heading.
+        const QStringList blocks = QApplication::clipboard()->text().split("\n\n");
+        QCOMPARE(blocks.size(), 3);
+        const QStringList run = blocks[1].split('\n').value(1).split('\t');
+        QCOMPARE(run.size(), 6);
+        QCOMPARE(run[4], elapsed);
+        const qint64 copied = run[5].toLongLong();
+        QVERIFY2(copied >= microseconds && copied <= microseconds + passed,
+                 qPrintable(QString("%1 µs copied, %2 to %3 expected").arg(copied).arg(microseconds).arg(microseconds + passed)));
+        QCOMPARE(blocks[2].split('\n').value(1), QString("Long Integer\t1\t%1\t%1\t%1\t1.00").arg(run[5]));
     }
 
     // The outer width decides alone: a window whose outer width is set to 7605 + F
