@@ -19,6 +19,7 @@ void HandOverClipboard(const std::string&)
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -59,6 +60,7 @@ struct Handover {
     xcb_atom_t atoms[NameCount];
     xcb_timestamp_t time;
     const std::string& text;
+    std::optional<std::string> latin1; // the text as STRING carries it, where it can
     Clock::time_point deadline;
 };
 
@@ -77,12 +79,24 @@ Event NextEvent(const Handover& handover)
     }
 }
 
-bool AllAscii(const std::string& text)
+// The UTF-8 text in ISO 8859-1, STRING's encoding, or none for a text with a character past
+// U+00FF. U+0080 to U+00FF come in UTF-8 as two bytes, the first 0xC2 or 0xC3.
+std::optional<std::string> Latin1Of(const std::string& utf8)
 {
-    for (unsigned char c : text)
-        if (c >= 0x80)
-            return false;
-    return true;
+    std::string latin1;
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const auto next = at + 1 < utf8.size() ? static_cast<unsigned char>(utf8[at + 1]) : 0;
+        if (lead < 0x80) {
+            latin1 += static_cast<char>(lead);
+        } else if ((lead == 0xC2 || lead == 0xC3) && (next & 0xC0) == 0x80) {
+            latin1 += static_cast<char>((lead & 0x03) << 6 | (next & 0x3F));
+            ++at;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return latin1;
 }
 
 // Writes the clipboard as `target` into `property` of `requestor`; false for a target the
@@ -97,7 +111,7 @@ bool Convert(const Handover& handover, xcb_window_t requestor, xcb_atom_t target
     if (target == atoms[Targets]) {
         std::vector<xcb_atom_t> offered = {atoms[Targets], atoms[Multiple], atoms[Timestamp],
                                            atoms[Utf8String], atoms[PlainUtf8], atoms[Text]};
-        if (AllAscii(handover.text)) // STRING is Latin-1: offered for text that reads the same in it
+        if (handover.latin1)
             offered.push_back(XCB_ATOM_STRING);
         return put(XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(offered.size()), offered.data());
     }
@@ -112,8 +126,8 @@ bool Convert(const Handover& handover, xcb_window_t requestor, xcb_atom_t target
         return put(atoms[Utf8String], 8, size, handover.text.data());
     if (target == atoms[PlainUtf8])
         return put(atoms[PlainUtf8], 8, size, handover.text.data());
-    if (target == XCB_ATOM_STRING && AllAscii(handover.text))
-        return put(XCB_ATOM_STRING, 8, size, handover.text.data());
+    if (target == XCB_ATOM_STRING && handover.latin1)
+        return put(XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(handover.latin1->size()), handover.latin1->data());
     return false;
 }
 
@@ -246,7 +260,7 @@ void HandOverClipboard(const std::string& utf8Text)
 {
     int screenNumber = 0;
     xcb_connection_t* x = xcb_connect(nullptr, &screenNumber);
-    Handover handover{x, XCB_NONE, {}, XCB_CURRENT_TIME, utf8Text,
+    Handover handover{x, XCB_NONE, {}, XCB_CURRENT_TIME, utf8Text, Latin1Of(utf8Text),
                       Clock::now() + std::chrono::milliseconds(ClipboardHandoverLimitMs)};
     const xcb_window_t root = xcb_connection_has_error(x) ? XCB_NONE : RootWindow(x, screenNumber);
     if (root != XCB_NONE && InternAtoms(x, handover.atoms)

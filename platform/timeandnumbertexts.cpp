@@ -287,8 +287,10 @@ LocalTimeOfDay TimeOfDayNow()
 
 std::string DateText(const LocalTimeOfDay& time)
 {
+    // Rounded within the time's own day: its last half second shows as its last second.
+    constexpr long long LastSecondOfTheDay = 86399;
     double fraction = time.date - std::floor(time.date);
-    long long seconds = std::llround(fraction * SecondsPerDay) % 86400;
+    long long seconds = std::min(std::llround(fraction * SecondsPerDay), LastSecondOfTheDay);
     return TimeOfDayText(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
                          static_cast<int>(seconds % 60), time.zone);
 }

@@ -31,8 +31,9 @@ LocalTimeOfDay TimeOfDayNow();
 
 // The default text of such a time: the time of day alone in the regional time format
 // (strftime's %X; on Windows the user's time format), with the value rounded to the nearest
-// second. Where that format shows the zone (%Z) or its offset (%z), they are the time's own;
-// Windows' time formats show neither.
+// second of its own day: the day's last half second shows as 23:59:59, never as the next
+// day's midnight. Where that format shows the zone (%Z) or its offset (%z), they are the
+// time's own; Windows' time formats show neither.
 std::string DateText(const LocalTimeOfDay& time);
 
 // Each zone that the local clock is in at some moment of the coming year, once: the zones

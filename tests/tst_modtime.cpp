@@ -13,6 +13,9 @@ private slots:
         countWrites = true;
     }
 
+    // Across the count's two wraps, from 2^32 - 1 to 0 and, read as signed, from 2^31 - 1 to
+    // -2^31, up to the longest interval: a difference taken as a signed subtraction overflows
+    // there, which an optimised build lets wrap unseen and the sanitize build's UBSan reports.
     void shouldGiveSecondsFromMark_data()
     {
         QTest::addColumn<quint32>("mark");
@@ -23,6 +26,10 @@ private slots:
         QTest::newRow("1234 ms") << 0u << 1234u << 1.234f;
         QTest::newRow("across the wrap of the count") << 0xFFFFFF00u << 256u << 0.512f;
         QTest::newRow("across 2^31 - 1 to -2^31") << 0x7FFFFF9Cu << 0x80000064u << 0.2f;
+        QTest::newRow("1 ms across the wrap to 0") << 0xFFFFFFFFu << 0u << 0.001f;
+        QTest::newRow("1 ms across 2^31 - 1 to -2^31") << 0x7FFFFFFFu << 0x80000000u << 0.001f;
+        // 2^31 - 1 ms, as the nearest single-precision value.
+        QTest::newRow("the longest interval, across -2^31") << 0x40000000u << 0xBFFFFFFFu << 2147483.75f;
         QTest::newRow("a run of over a minute") << 100u << 75600u << 75.5f;
         // An unsigned difference would read as 4294966.296 s.
         QTest::newRow("a reading 1 s before the mark") << 0u << 0xFFFFFC18u << -1.0f;

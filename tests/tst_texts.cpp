@@ -104,6 +104,13 @@ private slots:
         QTest::newRow("rounded up to the nearest second") << QByteArray("C") << (3600 + 59.6) / 86400.0 << "01:01:00";
         QTest::newRow("a hair under a whole second") << QByteArray("C") << (13 * 3600 + 5 - 1e-6) / 86400.0 << "13:00:05";
         QTest::newRow("rounded down") << QByteArray("C") << (13 * 3600 + 5.4) / 86400.0 << "13:00:05";
+        // A time of day stays in its own day: its last half second is its last second, never
+        // the next day's midnight, nor a 24th hour.
+        QTest::newRow("the day's last half second") << QByteArray("C") << (23 * 3600 + 59 * 60 + 59.6) / 86400.0 << "23:59:59";
+        QTest::newRow("a hair before midnight") << QByteArray("C") << (86400 - 1e-6) / 86400.0 << "23:59:59";
+        QTest::newRow("the day's last second, rounded down") << QByteArray("C") << (23 * 3600 + 59 * 60 + 59.4) / 86400.0 << "23:59:59";
+        QTest::newRow("US format, the day's last half second")
+            << QByteArray("en_US.UTF-8") << (23 * 3600 + 59 * 60 + 59.6) / 86400.0 << "11:59:59 PM";
         QTest::newRow("German format") << QByteArray("de_DE.UTF-8") << (23 * 3600 + 59 * 60 + 58) / 86400.0 << "23:59:58";
         QTest::newRow("US format, afternoon") << QByteArray("en_US.UTF-8") << (23 * 3600 + 59 * 60 + 58) / 86400.0 << "11:59:58 PM";
         QTest::newRow("US format, morning") << QByteArray("en_US.UTF-8") << (9 * 3600 + 5) / 86400.0 << "09:00:05 AM";

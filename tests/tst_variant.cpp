@@ -81,26 +81,29 @@ private slots:
         QCOMPARE(int(I2Of(result)), expected);
     }
 
+    // The comparison's result is a Boolean of this value layout: true is -1, every bit set
+    // (VARIANT_TRUE), false is 0.
     void shouldCompare_data()
     {
         QTest::addColumn<Variant>("left");
         QTest::addColumn<Variant>("right");
-        QTest::addColumn<bool>("equal");
-        QTest::newRow("0 and 0") << MakeI2(0) << MakeI2(0) << true;
-        QTest::newRow("0 and 7") << MakeI2(0) << MakeI2(7) << false;
-        QTest::newRow("values differing only above 8 bits") << MakeI2(0x100) << MakeI2(0x200) << false;
-        QTest::newRow("empty and 0") << StaleEmpty() << MakeI2(0) << true;
-        QTest::newRow("0 and empty") << MakeI2(0) << StaleEmpty() << true;
-        QTest::newRow("empty and 3") << StaleEmpty() << MakeI2(3) << false;
-        QTest::newRow("3 and empty") << MakeI2(3) << StaleEmpty() << false;
+        QTest::addColumn<int>("result");
+        QTest::newRow("0 and 0") << MakeI2(0) << MakeI2(0) << -1;
+        QTest::newRow("0 and 7") << MakeI2(0) << MakeI2(7) << 0;
+        QTest::newRow("values differing only above 8 bits") << MakeI2(0x100) << MakeI2(0x200) << 0;
+        QTest::newRow("-32768 and -32768") << MakeI2(-32768) << MakeI2(-32768) << -1;
+        QTest::newRow("empty and 0") << StaleEmpty() << MakeI2(0) << -1;
+        QTest::newRow("0 and empty") << MakeI2(0) << StaleEmpty() << -1;
+        QTest::newRow("empty and 3") << StaleEmpty() << MakeI2(3) << 0;
+        QTest::newRow("3 and empty") << MakeI2(3) << StaleEmpty() << 0;
     }
 
     void shouldCompare()
     {
         QFETCH(Variant, left);
         QFETCH(Variant, right);
-        QFETCH(bool, equal);
-        QCOMPARE(VariantEqual(left, right) != 0, equal);
+        QFETCH(int, result);
+        QCOMPARE(int(VariantEqual(left, right)), result);
     }
 
     void shouldConvertToText_data()

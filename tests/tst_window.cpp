@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <chrono>
 #include <clocale>
 
 #include "childprocess.h"
@@ -89,6 +90,123 @@ struct FinishLog {
     }
 };
 
+// What a user does to the window, as the window system would deliver it.
+enum class UserAction { None, ClickLong, ClickVariants, AltS, Enter, Esc, AltE, ClickEnd, WindowSystemClose };
+
+void Perform(frmTembrel& window, UserAction action)
+{
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+    switch (action) {
+    case UserAction::None:
+        break;
+    case UserAction::ClickLong:
+        QTest::mouseClick(window.TestButton(TestKind::Lng), Qt::LeftButton);
+        break;
+    case UserAction::ClickVariants:
+        QTest::mouseClick(window.TestButton(TestKind::Var), Qt::LeftButton);
+        break;
+    case UserAction::AltS:
+        QTest::keyClick(focus, Qt::Key_S, Qt::AltModifier);
+        break;
+    case UserAction::Enter:
+        QTest::keyClick(focus, Qt::Key_Return);
+        break;
+    case UserAction::Esc:
+        QTest::keyClick(focus, Qt::Key_Escape);
+        break;
+    case UserAction::AltE:
+        QTest::keyClick(focus, Qt::Key_E, Qt::AltModifier);
+        break;
+    case UserAction::ClickEnd:
+        QTest::mouseClick(window.EndButton(), Qt::LeftButton);
+        break;
+    case UserAction::WindowSystemClose: {
+        QCloseEvent close; // as the window system delivers its close request
+        QCoreApplication::sendEvent(window.windowHandle(), &close);
+        break;
+    }
+    }
+}
+
+// The action waits in the event queue until a pump delivers it, as a user's input does.
+void QueueAction(frmTembrel& window, UserAction action)
+{
+    QMetaObject::invokeMethod(&window, [&window, action] { Perform(window, action); }, Qt::QueuedConnection);
+}
+
+// Writes on standard error, a line each, what the window's runs do from the moment it
+// watches them: each text a run writes ("Lng 0 Start text (time)", "Lng 0 Elapse text 10"),
+// each box it shows ("Lng 0 Stop shown"), its duration kept for the copy, its end, and each
+// pass its workload reaches ("Lng 0 pass 5"), counted by the run's own pumps. Before the
+// pump of each pass, `atPass` is told the pass and how deep the run is nested (1: the
+// outermost run).
+class RunRecorder {
+public:
+    std::function<void(int depth, int pass)> atPass;
+
+    void Watch(frmTembrel& window)
+    {
+        RunWindow& runs = window.runs;
+        runs.SetBoxText = [this, write = runs.SetBoxText](TestKind test, BoxRole role, std::int16_t column,
+                                                          const std::string& text) {
+            if (role == BoxRole::Start) // the first thing a run does in its column
+                running.push_back({test, column, 0});
+            const QString shown = role == BoxRole::Elapse ? QString::fromStdString(text) : QString("(time)");
+            Say(test, column, QString("%1 text %2").arg(RoleNames[int(role)], shown));
+            write(test, role, column, text);
+        };
+        runs.ShowBox = [this, show = runs.ShowBox](TestKind test, BoxRole role, std::int16_t column) {
+            Say(test, column, QString("%1 shown").arg(RoleNames[int(role)]));
+            show(test, role, column);
+        };
+        runs.KeepDuration = [this, keep = runs.KeepDuration](TestKind test, std::int16_t column, std::int64_t duration) {
+            Say(test, column, "duration kept");
+            keep(test, column, duration);
+        };
+        runs.ShowEndOfRun = [this, end = runs.ShowEndOfRun](TestKind test, std::int16_t column) {
+            Say(test, column, "end of run");
+            if (!running.empty())
+                running.pop_back();
+            end(test, column);
+        };
+        runs.Pump = [this, pump = runs.Pump] {
+            if (running.empty()) {
+                std::fprintf(stderr, "a pump outside any run\n");
+            } else {
+                Run& run = running.back();
+                Say(run.test, run.column, QString("pass %1").arg(++run.passes));
+                if (atPass)
+                    atPass(int(running.size()), run.passes);
+            }
+            pump();
+        };
+    }
+
+private:
+    static constexpr const char* Tags[TestCount] = {"Lng", "Int", "Var"};
+    static constexpr const char* RoleNames[RoleCount] = {"Start", "Stop", "Elapse"};
+    struct Run {
+        TestKind test;
+        std::int16_t column;
+        int passes;
+    };
+    std::vector<Run> running; // the runs under way, the innermost last
+
+    static void Say(TestKind test, std::int16_t column, const QString& what)
+    {
+        std::fprintf(stderr, "%s %d %s\n", Tags[int(test)], column, qPrintable(what));
+    }
+};
+
+// What RunRecorder writes of a run in column 0 from its start to the pump of pass `passes`.
+QByteArray RecordedUntilPass(const char* run, int passes)
+{
+    QByteArray lines = QByteArray(run) + " 0 Start text (time)\n" + run + " 0 Start shown\n" + run + " 0 Elapse shown\n";
+    for (int pass = 1; pass <= passes; ++pass)
+        lines += QByteArray(run) + " 0 pass " + QByteArray::number(pass) + "\n";
+    return lines;
+}
+
 // The right edge, in pixels, of what has been painted of a window since the watch began.
 class PaintWatch : public QObject {
 public:
@@ -113,6 +231,7 @@ void QuickWorkload(const ProgressSink& progress, const PumpEvents& pump)
 } // namespace
 
 Q_DECLARE_METATYPE(Control)
+Q_DECLARE_METATYPE(UserAction)
 
 class TestWindow : public QObject {
     Q_OBJECT
@@ -523,6 +642,57 @@ private slots:
         QCOMPARE(window.EndButton()->accessibleDescription(), QString("Long Integer, run 1: 1.110 seconds"));
     }
 
+    // A run's microseconds in the copy are the same interval as its seconds in the box, over
+    // runs of a second and far longer: the box's figure from the controlled count, the copy's
+    // from the monotonic clock, the run's mark set back on each by the row's interval, in
+    // whole milliseconds and in microseconds, as the two clocks read it. The copy's figure
+    // is that interval, plus at most what passed meanwhile on the test's own reading of the
+    // monotonic clock.
+    void shouldCopyTheMicrosecondsOfTheSecondsShown_data()
+    {
+        QTest::addColumn<quint32>("milliseconds");
+        QTest::addColumn<qint64>("microseconds");
+        QTest::addColumn<QString>("elapsed");
+        QTest::newRow("1 s") << 1000u << Q_INT64_C(1000456) << "1.000 seconds";
+        QTest::newRow("65.536 s, past 16 bits of milliseconds") << 65536u << Q_INT64_C(65536789) << "65.536 seconds";
+        QTest::newRow("2200 s, past 2^31 microseconds") << 2200000u << Q_INT64_C(2200000123) << "2200.000 seconds";
+        QTest::newRow("4400 s, past 2^32 microseconds") << 4400000u << Q_INT64_C(4400000456) << "4400.000 seconds";
+    }
+
+    void shouldCopyTheMicrosecondsOfTheSecondsShown()
+    {
+        QFETCH(quint32, milliseconds);
+        QFETCH(qint64, microseconds);
+        QFETCH(QString, elapsed);
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        modTime::CountSource = ControlledCount;
+        countNow = 5000000;
+        auto monotonicMicroseconds = [] { // the C++ library's reading of the same clock
+            return std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+        for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse})
+            window.runs.ShowBox(TestKind::Lng, role, 0);
+        const std::int64_t before = monotonicMicroseconds();
+        ShowStopAndElapsed(window.runs, TestKind::Lng, 0,
+                           {static_cast<std::int32_t>(countNow - milliseconds), before - microseconds});
+        const std::int64_t passed = monotonicMicroseconds() - before;
+        window.RunAllButton()->setFocus();
+        QTest::keyClick(window.RunAllButton(), Qt::Key_C, Qt::ControlModifier);
+        // The header, the runs and the summary, each block's lines after its heading.
+        const QStringList blocks = QApplication::clipboard()->text().split("\n\n");
+        QCOMPARE(blocks.size(), 3);
+        const QStringList run = blocks[1].split('\n').value(1).split('\t');
+        QCOMPARE(run.size(), 6);
+        QCOMPARE(run[4], elapsed);
+        const qint64 copied = run[5].toLongLong();
+        QVERIFY2(copied >= microseconds && copied <= microseconds + passed,
+                 qPrintable(QString("%1 µs copied, %2 to %3 expected").arg(copied).arg(microseconds).arg(microseconds + passed)));
+        QCOMPARE(blocks[2].split('\n').value(1), QString("Long Integer\t1\t%1\t%1\t%1\t1.00").arg(run[5]));
+    }
+
     // The outer width decides alone: a window whose outer width is set to 7605 + F
     // stands for a window with a frame of F.
     void shouldWidenAtColumn_data()
@@ -928,7 +1098,8 @@ private slots:
     }
 
     // Each test's summary from its runs' microseconds: the median of an even number of runs
-    // is the mean of the middle two; the warning comes only for a spread of more than 1.3.
+    // is the mean of the middle two, rounded; the warning comes only for a spread of more
+    // than 1.3.
     void shouldSummariseEachTestsRuns_data()
     {
         QTest::addColumn<QList<qint64>>("longRuns");
@@ -943,6 +1114,22 @@ private slots:
             << QList<qint64>{2000, 2620} << QList<qint64>{20000}
             << header + "Variants\t1\t20000\t20000\t20000\t8.66\n"
                         "Long Integer\t2\t2000\t2310\t2620\t1.00\n"
+                        "The machine was busy: the runs of Long Integer spread by more than 1.3 times from the "
+                        "fastest to the slowest, and so do their figures.\n";
+        // At the limit itself: the warning is for a spread of more than 1.3, and a single
+        // microsecond either side of it, in runs of a second, decides.
+        QTest::newRow("spread of exactly 1.3: no warning")
+            << QList<qint64>{1000000, 1300000} << QList<qint64>{20000000}
+            << header + "Variants\t1\t20000000\t20000000\t20000000\t17.39\n"
+                        "Long Integer\t2\t1000000\t1150000\t1300000\t1.00\n";
+        QTest::newRow("1 µs short of 1.3: no warning")
+            << QList<qint64>{1000000, 1299999} << QList<qint64>{20000000}
+            << header + "Variants\t1\t20000000\t20000000\t20000000\t17.39\n"
+                        "Long Integer\t2\t1000000\t1150000\t1299999\t1.00\n";
+        QTest::newRow("1 µs past 1.3: the machine was busy")
+            << QList<qint64>{1000000, 1300001} << QList<qint64>{20000000}
+            << header + "Variants\t1\t20000000\t20000000\t20000000\t17.39\n"
+                        "Long Integer\t2\t1000000\t1150001\t1300001\t1.00\n"
                         "The machine was busy: the runs of Long Integer spread by more than 1.3 times from the "
                         "fastest to the slowest, and so do their figures.\n";
         QTest::newRow("both spread: one warning for both")
@@ -1089,49 +1276,62 @@ private slots:
         QCOMPARE(window.maximumSize(), window.size());
     }
 
-    // Every way of closing ends the process at once with status 0, from inside a running
-    // workload's pump: the interrupted run never continues.
+    // Every way of closing ends the process at once with status 0, from inside a run that the
+    // user started, at any depth of nested runs: the run of the ending's pump is left where
+    // it is, and no code of any interrupted run runs again: no further pass, no progress
+    // text, no Stop box, no Stop or elapsed text. Each run is started as a user starts it,
+    // through the window's own click handlers; the ending waits in the queue for the pump
+    // of the run's fifth pass.
     void shouldEndAtOnceFromInsideARun_data()
     {
-        QTest::addColumn<int>("way");
-        QTest::newRow("Esc") << 0;
-        QTest::newRow("click on End") << 1;
-        QTest::newRow("close asked for by the window system") << 2;
-        QTest::newRow("Alt+E") << 3;
-        QTest::newRow("Esc inside a nested run") << 4;
+        QTest::addColumn<UserAction>("start");
+        QTest::addColumn<UserAction>("nested"); // a second click, delivered by the pump of pass 2
+        QTest::addColumn<UserAction>("ending");
+        QTest::addColumn<QByteArray>("recorded");
+        struct Ending {
+            const char* name;
+            UserAction action;
+        };
+        const Ending endings[] = {{"Esc", UserAction::Esc},
+                                  {"Alt+E", UserAction::AltE},
+                                  {"click on End", UserAction::ClickEnd},
+                                  {"the window system's close", UserAction::WindowSystemClose}};
+        for (const auto& [name, ending] : endings) {
+            QTest::addRow("%s in a Long Integer run started by a click", name)
+                << UserAction::ClickLong << UserAction::None << ending << RecordedUntilPass("Lng", 5);
+            QTest::addRow("%s in a Short Integer run started by Alt+S", name)
+                << UserAction::AltS << UserAction::None << ending << RecordedUntilPass("Int", 5);
+            QTest::addRow("%s in Run ALL 3's first run, started by Enter", name)
+                << UserAction::Enter << UserAction::None << ending << RecordedUntilPass("Lng", 5);
+            QTest::addRow("%s in a Variants run clicked inside a Long Integer run", name)
+                << UserAction::ClickLong << UserAction::ClickVariants << ending
+                << RecordedUntilPass("Lng", 2) + RecordedUntilPass("Var", 5);
+        }
     }
 
     void shouldEndAtOnceFromInsideARun()
     {
-        QFETCH(int, way);
-        auto [status, errors] = RunInChild([way] {
-            static frmTembrel* window = new frmTembrel;
+        QFETCH(UserAction, start);
+        QFETCH(UserAction, nested);
+        QFETCH(UserAction, ending);
+        QFETCH(QByteArray, recorded);
+        auto [status, errors] = RunInChild([start, nested, ending] {
+            auto* window = new frmTembrel;
             if (!Shown(*window))
                 std::fprintf(stderr, "window not active\n");
-            if (way == 0)
-                QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-            else if (way == 1)
-                QueueClick(window->EndButton());
-            else if (way == 2)
-                QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
-            else if (way == 3)
-                QTimer::singleShot(0, window, [] { QTest::keyClick(window, Qt::Key_E, Qt::AltModifier); });
-            else { // the click starts a Long Integer run inside this one, whose pump takes the Esc
-                QueueClick(window->TestButton(TestKind::Lng));
-                QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-            }
-            RunTest(window->runs, TestKind::Var, [](const ProgressSink&, const PumpEvents& pump) {
-                std::fprintf(stderr, "workload started\n");
-                for (int pass = 0; pass < 200; ++pass) { // as long as a real run pumps
-                    pump();
-                    QTest::qSleep(10);
-                }
-                std::fprintf(stderr, "interrupted run continued\n");
-            });
-            std::fprintf(stderr, "run finished\n");
+            RunRecorder recorder;
+            recorder.atPass = [window, nested, ending](int depth, int pass) {
+                if (nested != UserAction::None && depth == 1 && pass == 2)
+                    QueueAction(*window, nested);
+                if (depth == (nested == UserAction::None ? 1 : 2) && pass == 5)
+                    QueueAction(*window, ending);
+            };
+            recorder.Watch(*window);
+            Perform(*window, start);
+            std::fprintf(stderr, "the run started by the user returned\n");
             _exit(3);
         });
-        QCOMPARE(errors, QByteArray("workload started\n"));
+        QCOMPARE(errors, recorded);
         QCOMPARE(status, 0);
     }
 

@@ -5,9 +5,10 @@ SAVE_TARGETS, it fetches the clipboard's targets from the owner and then their d
 MULTIPLE request (as GNOME's manager does), takes the clipboard over and answers the owner;
 from then on it serves the saved data to whoever pastes. It serves on the display in
 DISPLAY until it is ended, prints "ready" once it owns CLIPBOARD_MANAGER, and logs each
-step on standard output.
+step on standard output, each target it saved with its bytes in hexadecimal. With
+--never-answer it takes the owner's request and never answers it, as a manager that hangs.
 
-    clipboard_manager.py
+    clipboard_manager.py [--never-answer]
 """
 import sys
 
@@ -23,7 +24,8 @@ def say(*words):
 
 
 class Manager:
-    def __init__(self):
+    def __init__(self, never_answer):
+        self.never_answer = never_answer
         self.display = display.Display()
         self.window = self.display.screen().root.create_window(
             0, 0, 1, 1, 0, X.CopyFromParent, X.InputOnly, X.CopyFromParent, event_mask=X.PropertyChangeMask)
@@ -84,7 +86,7 @@ class Manager:
             data = self.window.get_full_property(answered[index + 1], X.AnyPropertyType)
             if data is not None:
                 self.saved[answered[index]] = (data.property_type, data.format, data.value)
-                say("saved", self.name(answered[index]), len(data.value), "bytes")
+                say("saved", self.name(answered[index]), len(data.value), "bytes:", bytes(data.value).hex())
         return bool(self.saved)
 
     def answer(self, request, property_atom):
@@ -97,6 +99,8 @@ class Manager:
         prop = request.property or request.target
         if request.selection == self.atom("CLIPBOARD_MANAGER") and request.target == self.atom("SAVE_TARGETS"):
             say("asked to save the clipboard")
+            if self.never_answer:
+                return
             saved = self.save(request.time) and self.take("CLIPBOARD", request.time)
             say("clipboard taken over" if saved else "nothing saved")
             self.answer(request, prop if saved else X.NONE)
@@ -127,4 +131,6 @@ class Manager:
 
 
 if __name__ == "__main__":
-    Manager().run()
+    if sys.argv[1:] not in ([], ["--never-answer"]):
+        sys.exit("usage: clipboard_manager.py [--never-answer]")
+    Manager(never_answer=sys.argv[1:] == ["--never-answer"]).run()
