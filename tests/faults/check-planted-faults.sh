@@ -14,11 +14,11 @@ top=$(cd "$here/../.." && pwd)
 
 # The fault, and the CTest tests (a regular expression of their names) that must fail on it.
 faults=(
-    "end-waits-for-the-runs.patch" '^(e2e_window_ending_in_run)$'
+    "end-waits-for-the-runs.patch" '^(e2e_window_ending_in_run|tst_window)$'
     "variants-progress-only-at-the-end.patch" '^(e2e_window_progress)$'
     "progress-texts-off.patch" '^(e2e_window_progress)$'
     "figure-of-seconds-cut-short.patch" '^(e2e_window_figures_c)$'
-    "seventh-run-let-in.patch" '^(e2e_window_widening)$'
+    "seventh-run-let-in.patch" '^(e2e_window_widening|tst_window)$'
 )
 
 scratch=
