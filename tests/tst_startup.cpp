@@ -52,7 +52,7 @@ private slots:
         QFETCH(QByteArray, cause);
 #if defined(__SANITIZE_ADDRESS__)
         if (openFileLimit)
-            QSKIP("no verdict: the sanitizers' runtime opens files of its own (a pipe for each check of "
+            QSKIP("the sanitizers' runtime opens files of its own (a pipe for each check of "
                   "memory), so at the limit it fails before the program can say why");
 #endif
         const auto [status, errors] = RunInChild([&] {

@@ -372,7 +372,7 @@ private slots:
         double now = TimeOfDayNow().date;
         int after = QTime::currentTime().msecsSinceStartOfDay();
         if (after < before)
-            QSKIP("midnight passed during the reading");
+            QSKIP("no verdict: midnight passed during the reading");
         double milliseconds = now * 86400000.0;
         QVERIFY(now >= 0.0 && now < 1.0);
         QVERIFY2(milliseconds >= before - 1 && milliseconds <= after + 1,

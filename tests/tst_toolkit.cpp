@@ -366,7 +366,7 @@ private slots:
         Apply(change, "20");
         PumpFor(20);
         if (sinceFirstPump.elapsed() >= ScreenUpdateIntervalMs) // a loaded machine: no verdict either way
-            QSKIP("too slow to see the hold");
+            QSKIP("no verdict: too slow to see the hold");
         QCOMPARE(boxPaints, 0);
         QCOMPARE(box->text(), QString("10"));
     }
@@ -420,7 +420,7 @@ private slots:
         QCOMPARE(boxPaints, 0);
         WaitForEvents();
         if (sinceFirstPump.elapsed() >= ScreenUpdateIntervalMs) // a loaded machine: no verdict either way
-            QSKIP("too slow to tell the wait from the interval");
+            QSKIP("no verdict: too slow to tell the wait from the interval");
         QVERIFY(boxPaints > 0);
         QCOMPARE(box->text(), QString(change == Change::Text ? "20" : "10"));
     }
@@ -469,7 +469,7 @@ private slots:
         Apply(change, "20");
         PumpFor(20);
         if (sincePump.elapsed() >= ScreenUpdateIntervalMs) // a loaded machine: no verdict either way
-            QSKIP("too slow to see the hold");
+            QSKIP("no verdict: too slow to see the hold");
         QCOMPARE(boxPaints, 0);
         QCOMPARE(box->text(), QString("nested"));
         EndPacingAndUpdateScreen();

@@ -2,9 +2,10 @@
 # Builds and runs the tests; each build is a workflow preset in CMakePresets.json
 # (`cmake --workflow --preset NAME` repeats one: configure, build, test). The usage below
 # says what each form runs. Every build but release treats warnings as errors; build/ stays
-# as tools/run.sh uses it. A failed build does not stop the others; the summary at the end
-# gives, per build, the tests passed, failed and skipped with each skip's reason, and the
-# status is 1 if any failed.
+# as tools/run.sh uses it. After each build's tests, each test that gave no verdict runs
+# again, alone; a second no verdict is a failure. A failed build does not stop the others;
+# the summary at the end (tools/test-summary.py) gives, per build, the tests passed, failed
+# and skipped, expected or not, with each skip's reason, and the status is 1 if any failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -54,7 +55,9 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
 
 results=()
-record() { # "NAME=BUILD..." COMMAND...: runs the builds, keeps their status for the summary
+# record "NAME=BUILD..." COMMAND...: runs the builds, then once more, alone, each of their
+# tests that gave no verdict; keeps their status for the summary.
+record() {
     local builds=$1 build status=0
     shift
     echo "== ${builds%%=*}"
@@ -62,6 +65,7 @@ record() { # "NAME=BUILD..." COMMAND...: runs the builds, keeps their status for
         rm -f "${build#*=}/ctest-junit.xml"
     done
     "$@" || status=$?
+    python3 tools/test-summary.py --again $builds
     for build in $builds; do
         results+=("$build=$status")
     done
@@ -76,6 +80,3 @@ if $all; then
 fi
 
 python3 tools/test-summary.py "${results[@]}"
-for result in "${results[@]}"; do
-    [ "${result##*=}" = 0 ] || exit 1
-done

@@ -278,7 +278,9 @@ def summarise(condition, title, rounds, sessions, starts):
             headless = median([r["headless"] for r in runs])
             figure = median([r["figure"] for r in runs])
             overhead = median([r["figure"] - r["headless"] for r in runs])
-            target = median([r["asking"] - r["headless"] for r in runs]) + OVERHEAD_ALLOWANCE_US
+            # A question cannot make a run faster: asking measured below headless met a faster
+            # stretch of the machine than headless did, and adds nothing.
+            target = max(0, median([r["asking"] - r["headless"] for r in runs])) + OVERHEAD_ALLOWANCE_US
             quarters = "/".join(ms(median([r["quarters"][q] for r in runs])) for q in range(4))
             busy = f"{median([r['busy'] for r in runs]):.0f}, {ms(median([r['busied'] for r in runs]))}"
             quiet = median([(r["pumped"] - r["busied"]) / (r["pumps"] - r["busy"])

@@ -787,7 +787,7 @@ class StartUpFailure(Scenario):
                 command = [BINARY]
                 if open_files is not None:
                     if sanitized(BINARY):
-                        self.skipTest("no verdict: the sanitizers' runtime opens files of its own (a pipe for "
+                        self.skipTest("the sanitizers' runtime opens files of its own (a pipe for "
                                       "each check of memory), so at the limit it fails before the program can")
                     command = ["sh", "-c", f'ulimit -n {open_files} && exec "$0"', BINARY]
                 program_name = re.sub(r"\W+", "-", f"{self.id()}-{name}")
