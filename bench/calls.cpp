@@ -14,6 +14,7 @@
 
 #include "machine.h"
 #include "modtime.h"
+#include "quoting.h"
 #include "runsummary.h"
 #include "runtest.h"
 #include "systemtime.h"
@@ -144,21 +145,6 @@ TimedCall Call(const NamedWorkload& workload)
     return {ElapsedText(seconds), microseconds};
 }
 
-// A field as CSV has it: quoted, its quotes doubled, where it holds a separator, a quote
-// or a line break.
-std::string CsvField(const std::string& field)
-{
-    if (field.find_first_of(",\"\r\n") == std::string::npos)
-        return field;
-    std::string quoted = "\"";
-    for (char c : field) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
 // One line of the text form (tab-separated, as the window's copy) or of the CSV form.
 void PrintRow(Format format, const std::vector<std::string>& fields)
 {
@@ -169,24 +155,6 @@ void PrintRow(Format format, const std::vector<std::string>& fields)
         line += format == Format::Csv ? CsvField(field) : field;
     }
     std::printf("%s\n", line.c_str());
-}
-
-std::string JsonString(const std::string& text)
-{
-    std::string quoted = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += char(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            quoted += escaped;
-        } else {
-            quoted += char(c);
-        }
-    }
-    return quoted + '"';
 }
 
 // The start of the calls in UTC, as ISO 8601 writes it.
