@@ -1,6 +1,5 @@
 #include "calls.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -181,10 +180,7 @@ void PrintHeader(const CallsRequest& request)
         std::string key = row.label;
         for (char& c : key)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        // A count (the cores) is a number in JSON, a name a string.
-        const bool number = !row.value.empty()
-                            && std::all_of(row.value.begin(), row.value.end(), [](char c) { return c >= '0' && c <= '9'; });
-        facts.push_back({row.label, key, row.value, number});
+        facts.push_back({row.label, key, row.value, row.count});
     }
     facts.push_back({"Started", "started", StartedText(), false});
     facts.push_back({"Workload", "workload", request.workload->name, false});
