@@ -1,6 +1,5 @@
 #include "calls.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -14,6 +13,7 @@
 
 #include "machine.h"
 #include "modtime.h"
+#include "quoting.h"
 #include "runsummary.h"
 #include "runtest.h"
 #include "systemtime.h"
@@ -144,21 +144,6 @@ TimedCall Call(const NamedWorkload& workload)
     return {ElapsedText(seconds), microseconds};
 }
 
-// A field as CSV has it: quoted, its quotes doubled, where it holds a separator, a quote
-// or a line break.
-std::string CsvField(const std::string& field)
-{
-    if (field.find_first_of(",\"\r\n") == std::string::npos)
-        return field;
-    std::string quoted = "\"";
-    for (char c : field) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
 // One line of the text form (tab-separated, as the window's copy) or of the CSV form.
 void PrintRow(Format format, const std::vector<std::string>& fields)
 {
@@ -169,24 +154,6 @@ void PrintRow(Format format, const std::vector<std::string>& fields)
         line += format == Format::Csv ? CsvField(field) : field;
     }
     std::printf("%s\n", line.c_str());
-}
-
-std::string JsonString(const std::string& text)
-{
-    std::string quoted = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += char(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            quoted += escaped;
-        } else {
-            quoted += char(c);
-        }
-    }
-    return quoted + '"';
 }
 
 // The start of the calls in UTC, as ISO 8601 writes it.
@@ -213,10 +180,7 @@ void PrintHeader(const CallsRequest& request)
         std::string key = row.label;
         for (char& c : key)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        // A count (the cores) is a number in JSON, a name a string.
-        const bool number = !row.value.empty()
-                            && std::all_of(row.value.begin(), row.value.end(), [](char c) { return c >= '0' && c <= '9'; });
-        facts.push_back({row.label, key, row.value, number});
+        facts.push_back({row.label, key, row.value, row.count});
     }
     facts.push_back({"Started", "started", StartedText(), false});
     facts.push_back({"Workload", "workload", request.workload->name, false});

@@ -94,7 +94,7 @@ std::vector<MachineRow> MachineRows()
 {
     const MachineFacts machine = ThisMachine();
     return {{"Processor", machine.processor},
-            {"Cores", std::to_string(machine.cores)},
+            {"Cores", std::to_string(machine.cores), true},
             {"System", machine.system},
             {"Compiler", machine.compiler}};
 }

@@ -18,6 +18,7 @@ MachineFacts ThisMachine();
 struct MachineRow {
     const char* label;
     std::string value;
+    bool count = false; // a count (the cores), which JSON writes as a number; else a name
 };
 std::vector<MachineRow> MachineRows();
 

@@ -2,8 +2,9 @@
 # Runs a test binary and passes only when it ran to its end: exit status 0 and, as its last
 # line of the kind, the closing totals of its test framework with no failure. A binary that
 # ends before its totals (the program's own immediate end, status 0, called inside the test
-# process; a crash; an exit from a library) fails, whatever its status; one whose framework
-# skipped every test (status 77) stays a skip.
+# process; a crash; an exit from a library) fails, whatever its status, but for status 77
+# there: a skip before any test ran (tools/wine-run.sh's, without 32-bit Wine). After the
+# totals, 77 is a failure too: QtTest's exit status is its count of failed tests.
 #
 #   ran-to-its-end.sh qtest|doctest COMMAND [ARGUMENT...]
 set -uo pipefail
@@ -28,9 +29,9 @@ output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 "$@" 2>&1 | tee "$output"
 status=${PIPESTATUS[0]}
-[ "$status" -eq 77 ] && exit 77
 last=$(sed 's/\r$//' "$output" | grep -E "$totals" | tail -n 1)
 if [ -z "$last" ]; then
+    [ "$status" -eq 77 ] && exit 77
     echo "FAIL: $program ended with status $status before its totals: it did not run to its end"
     exit 1
 fi

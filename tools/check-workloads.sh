@@ -16,13 +16,14 @@ texts=$((passes / every))
 #     test), at most 40 for Variants;
 #  2. read from the disassembly of tembrel-bench and of tembrel, the window whose figures
 #     users read: the inner loop of each integer workload is its two additions of 1 (add
-#     or inc), each followed by an overflow branch, and its bound test, nothing else, all
-#     in the workload's width (32 bits for Long, 16 for Short); its pass counter steps and
-#     is compared in that width too; and followed instruction by instruction from its
-#     entry (loops.awk), the function makes exactly the passes, additions, pumps and texts
-#     above, whatever its branch conditions and bounds. The Variants inner loop calls
-#     VariantAdd, VariantMove and VariantLoopNext themselves, not copies, and nothing else;
-#     and where they lie: each of these inner loops, and the fast path of each of those
+#     or inc), each followed by the test of its overflow (a jo to the call of
+#     RaiseOverflow, or a jno before it), and its bound test, nothing else, all in the
+#     workload's width (32 bits for Long, 16 for Short); its pass counter steps, with that
+#     test, and is compared in that width too; and followed instruction by instruction
+#     from its entry (loops.awk), the function makes exactly the passes, additions, pumps
+#     and texts above, whatever its branch conditions and bounds. The Variants inner loop
+#     calls VariantAdd, VariantMove and VariantLoopNext themselves, not copies, and nothing
+#     else; and where they lie: each of these inner loops, and the fast path of each of those
 #     three operations (entry to first return), inside one 64-byte line (code longer
 #     than a line, as i686 code is, in as few lines as its length allows);
 #  3. the window is not run under callgrind (it needs a desktop and a user): each of its
@@ -65,13 +66,19 @@ function_body() { # disassembly name -> its instructions
         inside && /^$/ { ended = 1; next } ended { if (/^[0-9a-f]+ </) print; exit } inside' "$1"
 }
 
-# One function's loops, judged by loops.awk; the addresses that it gives to count at (the
-# inner loop's two additions and the pass counter's step, also when its verdict is a
-# failure) are kept in $work/BINARY.WORKLOAD.at.
+# The heading of a function's split-off cold part and its first instruction, where GCC puts
+# the call that an overflow makes; nothing for a function without one.
+cold_entry() { # disassembly name
+    awk -v name="$2" 'index($0, "<" name "(") && /^[0-9a-f]+ </ && /\[clone \.cold\]>:$/ { print; getline; print; exit }' "$1"
+}
+
+# One function's loops, judged by loops.awk, with the start of its cold part; the addresses
+# that it gives to count at (the inner loop's two additions and the pass counter's step,
+# also when its verdict is a failure) are kept in $work/BINARY.WORKLOAD.at.
 check_loops() { # binary function workload awk-options...
     local binary=$1 name=$2 workload=$3 result
     shift 3
-    function_body "$work/$binary.s" "$name" >"$work/function.s"
+    { function_body "$work/$binary.s" "$name" && cold_entry "$work/$binary.s" "$name"; } >"$work/function.s"
     result=$(awk -v passes="$passes" -v additions="$additions" -v texts="$texts" "$@" -f "$loops" "$work/function.s")
     case $result in
     ok*) echo "$workload, $binary: ${result#ok }" ;;

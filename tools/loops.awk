@@ -28,18 +28,28 @@ function family(register) { # the register, whatever width it is named in
 }
 
 # Each instruction: its address, mnemonic, operands, branch target and the symbol it
-# names (a call's callee); alignment padding is left out.
-/^[0-9a-f]+ </ { if (n && E[n] == "") E[n] = key($1); next }
+# names (a call's callee); alignment padding is left out. After the function may come the
+# first instruction of its split-off cold part, under that part's heading: where it lies
+# and whether it calls RaiseOverflow is kept, apart from the function's instructions.
+/^[0-9a-f]+ </ {
+    inColdPart = $0 ~ /\[clone \.cold\]>:$/
+    if (n && E[n] == "" && !inColdPart) E[n] = key($1)
+    next
+}
 /^ *[0-9a-f]+:\t/ {
     line = $0
     sub(/^ */, "", line)
     address = substr(line, 1, index(line, ":") - 1)
+    if (inColdPart) {
+        if (coldEntry == "") { coldEntry = key(address); coldRaises = line ~ /:\t+call +[0-9a-f]+ <RaiseOverflow\(\)>$/ }
+        next
+    }
     if (n && E[n] == "") E[n] = key(address)
     sub(/^[^\t]*\t/, "", line)
     if (line ~ /(^|[ \t])(nop|xchg +%ax,%ax)/ || line ~ /^(data16|cs)/) next
     if (line ~ /^lea[ \t]+0x0\(%e[sd]i(,%eiz,1)?\),%e[sd]i$/) next # padding of i686 code
     n++
-    A[n] = key(address)
+    A[n] = key(address); at[A[n]] = n
     text[n] = line
     gsub(/[ \t]+/, " ", text[n])
     sub(/ <.*>$/, "", text[n])
@@ -87,13 +97,30 @@ END {
 }
 
 # An integer workload: its inner loop is two additions of 1 (add or inc) in the width,
-# each followed by an overflow branch, and a compare with the additions in the width,
+# each followed by the test of its overflow, and a compare with the additions in the width,
 # nothing else; its pass counter steps the same way and is compared with the passes in
 # the width. Then the function is followed from its entry to its return, and must make
 # exactly the passes, additions, pumps and texts it is given.
 function isStep(j) { return (M[j] ~ /^add/ && O[j] ~ /^\$0x1,/) || M[j] ~ /^inc/ }
 function stepRegister(j,    r) { r = O[j]; sub(/^\$0x1,/, "", r); return r }
-function overflowBranch(j) { return M[j] ~ /^jn?o$/ }
+# The branch after an addition tests that addition's overflow (its flags, as nothing comes
+# between them) when it is jo to the call of RaiseOverflow, or jno with that call next: in
+# the function (Clang; MinGW-w64 for x86_64), by way of jumps in the function, or at the
+# start of the function's cold part, where GCC puts it (GCC 12, also MinGW-w64's for i686).
+# A jo anywhere else, into the loop, past it or to the return, tests nothing.
+function raisesOverflow(target,    j, hops) { # whether a jump to target reaches that call
+    for (hops = 0; hops < 4; hops++) {
+        if (!(target in at)) return target == coldEntry && coldRaises
+        j = at[target]
+        if (M[j] ~ /^call/ && symbol[j] == "RaiseOverflow()") return 1
+        if (M[j] != "jmp" || T[j] == "") return 0
+        target = T[j]
+    }
+    return 0
+}
+function overflowBranch(j) {
+    return M[j] == "jo" && T[j] != "" && raisesOverflow(T[j]) || M[j] == "jno" && j < n && raisesOverflow(A[j + 1])
+}
 function CheckIntegerLoops() {
     # A register compared with a bound holds it from a move of the bound before the loop.
     for (j = 1; j <= n; j++)
@@ -102,11 +129,15 @@ function CheckIntegerLoops() {
     inner = 0; loops = ""
     for (i = 1; i <= n; i++) {
         if (!backEdge(i)) continue
-        steps = 0; cmps = 0; other = 0; counter = ""; accumulator = ""; bound = ""
+        steps = 0; cmps = 0; other = 0; counter = ""; accumulator = ""; bound = ""; untested = ""
         for (j = 1; j <= n; j++) {
             if (!inBody(j, i) || j == i) continue
             if (isStep(j)) {
-                if (stepRegister(j) !~ reg || !overflowBranch(j + 1)) { other++; continue }
+                if (stepRegister(j) !~ reg || !overflowBranch(j + 1)) {
+                    other++
+                    if (stepRegister(j) ~ reg) untested = untested "; " text[j] "; " text[j + 1]
+                    continue
+                }
                 steps++
                 if (steps == 1) { first = stepRegister(j); firstStep = j } else { second = stepRegister(j); secondStep = j }
                 j++
@@ -119,6 +150,7 @@ function CheckIntegerLoops() {
             }
         }
         loops = loops "\n  loop at 0x" A[i] ": " bodyText(i)
+        if (untested != "") loops = loops "\n    no test of the overflow that reaches RaiseOverflow after: " substr(untested, 3)
         if (steps != 2 || cmps != 1 || other || first == second) continue
         # One operand of the compare is a counter, the other the bound.
         if (left == first || left == second) { counter = left; bound = right }
@@ -129,10 +161,10 @@ function CheckIntegerLoops() {
         accumulatorStep = counter == first ? secondStep : firstStep; counterStep = counter == first ? firstStep : secondStep
     }
     if (inner != 1) {
-        print "FAIL " inner " inner loops of two " width "-bit additions of 1, each with an overflow branch, and a " width "-bit compare with " additions "; the loops found:" loops
+        print "FAIL " inner " inner loops of two " width "-bit additions of 1, each with a test of its overflow, and a " width "-bit compare with " additions "; the loops found:" loops
         return
     }
-    # The pass counter: the one other step of the counting, with its overflow branch and
+    # The pass counter: the one other step of the counting, with the test of its overflow and
     # its compares. Steps inside loops of their own, which the inner loop is not part of
     # (of code inlined from elsewhere), do not count.
     for (i = 1; i <= n; i++)
@@ -159,7 +191,7 @@ function CheckIntegerLoops() {
         }
     }
     if (passSteps != 1 || pass == "" || passCompares == 0 || wrongCompares) {
-        print "FAIL the pass counter does not step by a " width "-bit addition of 1 with an overflow branch and compare in " width " bits; found" substr(found, 2)
+        print "FAIL the pass counter does not step by a " width "-bit addition of 1 with a test of its overflow and compare in " width " bits; found" substr(found, 2)
         return
     }
     if (placed(firstOf(innerEdge), innerEdge) != "") {
@@ -458,7 +490,6 @@ function stateOf(list,    k, s, f) {
 # Follows the function from its entry; counts into ran[] and callsRan[]; 1 when it reached
 # its return, else 0 with stuck saying where it stopped.
 function Follow(    pc, steps, memoKey, first, last, k, j, f, list, seen, entry, saved, e, op, count, before) {
-    for (j = 1; j <= n; j++) at[A[j]] = j
     first = firstOf(innerEdge); last = innerEdge
     list[0] = 0
     for (j = first; j <= last; j++) {

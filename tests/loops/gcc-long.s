@@ -67,3 +67,5 @@
     3f0d:	jmp    231d <RunLongWorkload [clone .cold]+0x5>
     3f12:	data16 cs nopw 0x0(%rax,%rax,1)
     3f1d:	nopl   (%rax)
+0000000000002318 <RunLongWorkload [clone .cold]>:
+    2318:	call   2572 <RaiseOverflow()>

@@ -158,3 +158,5 @@
     4105:	jmp    230d <RunShortWorkload [clone .cold]+0x5>
     410a:	jmp    2308 <RunShortWorkload [clone .cold]>
     410f:	nop
+0000000000002308 <RunShortWorkload [clone .cold]>:
+    2308:	call   2562 <RaiseOverflow()>

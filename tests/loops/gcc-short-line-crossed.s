@@ -66,3 +66,5 @@
     e038:	mov    %rax,%rbx
     e03b:	jmp    6f65 <RunShortWorkload(std::function<void (std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&)> const&, std::function<void ()> const&) [clone .cold]+0x5>
 000000000000e040 <RunVariantWorkload(std::function<void (std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&)> const&, std::function<void ()> const&)>:
+0000000000006f60 <RunShortWorkload(std::function<void (std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&)> const&, std::function<void ()> const&) [clone .cold]>:
+    6f60:	call   71c1 <RaiseOverflow()>

@@ -65,3 +65,5 @@
     4003:	jmp    2341 <RunShortWorkload [clone .cold]>
     4008:	mov    %rax,%rbx
     400b:	jmp    2346 <RunShortWorkload [clone .cold]+0x5>
+0000000000002341 <RunShortWorkload [clone .cold]>:
+    2341:	call   2572 <RaiseOverflow()>

@@ -3,6 +3,8 @@
 # laid them out, the faults it is there to find among them: each case names a fixture,
 # an optional edit of it, the check, the verdict and a phrase of what it must report.
 # The integer workloads are held to 200 passes of 32000 additions and 20 texts a call.
+# GCC's fixtures end, as check-workloads.sh gives each function, with the heading and first
+# instruction of the function's cold part: the call of RaiseOverflow, where GCC starts it.
 # Prints "ok - ..." or "not ok - ..." per case; exits non-zero when a case failed.
 set -u -o pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,6 +21,26 @@ cases=(
     "Short bound test widened to 32 bits|clang-short-widened-compare.s||short|FAIL|movswl %ax,%edx; cmp \$0x7d00,%edx"
     "the Long loop is no 16-bit loop|gcc-long.s||short|FAIL|0 inner loops"
     "an addition without its overflow branch|gcc-short.s|/add    \$0x1,%dx/{n;d}|short|FAIL|0 inner loops"
+    # the branch after each addition: jo to the call of RaiseOverflow, or jno with it next
+    "GCC: jo to the start of the cold part, its call of RaiseOverflow|gcc-short.s||short|ok|add \$0x1,%dx; jo 2341"
+    "GCC: jo to a jump to the cold part|gcc-short.s||short|ok|add \$0x1,%ax; jo 4003"
+    "GCC: the pass counter's jno, then a jump to the cold part|gcc-short.s||short|ok|pass counter: add \$0x1,%bx; jno 3f40"
+    "Clang: jo to the call of RaiseOverflow in the function|clang-short.s||short|ok|inc %dx; jo 4fbe; inc %cx; jo 4fbe"
+    "MinGW-w64 for x86_64: the pass counter's jno, then the call of RaiseOverflow|gcc-short.s|s/3fa3:\tjmp    2341 <RunShortWorkload \[clone .cold\]>/3fa3:\tcall   2572 <RaiseOverflow()>/|short|ok|pass counter: add \$0x1,%bx; jno 3f40"
+    "jne for jo: a branch on another condition|gcc-short.s|s/3f8c:\tjo /3f8c:\tjne/|short|FAIL|no test of the overflow that reaches RaiseOverflow after: add \$0x1,%dx; jne 2341"
+    "jb for jo: the carry, an unsigned overflow|gcc-short.s|s/3f8c:\tjo /3f8c:\tjb /|short|FAIL|no test of the overflow that reaches RaiseOverflow after: add \$0x1,%dx; jb 2341"
+    "jmp for jo: no test at all|gcc-short.s|s/3f8c:\tjo /3f8c:\tjmp/|short|FAIL|no test of the overflow that reaches RaiseOverflow after: add \$0x1,%dx; jmp 2341"
+    "jno for jo, with the next addition after it|clang-short.s|s/4f93:\tjo /4f93:\tjno/|short|FAIL|no test of the overflow that reaches RaiseOverflow after: inc %dx; jno 4fbe"
+    "a jo on the accumulator added in 32 bits|gcc-short.s|s/add    \$0x1,%dx/add    \$0x1,%edx/|short|FAIL|loop at 0x0000000000003f9b: add \$0x1,%edx; jo 2341; add \$0x1,%ax"
+    "a test between the addition and its jo, whose flags the jo reads|clang-short.s|/4f90:\tinc    %dx/a\    4f92:\ttest   %dx,%dx|short|FAIL|no test of the overflow that reaches RaiseOverflow after: inc %dx; test %dx,%dx"
+    "a jo to the next instruction|gcc-short.s|s/jo     2341 <RunShortWorkload \[clone .cold\]>/jo     3f92 <RunShortWorkload+0x72>/|short|FAIL|no test of the overflow that reaches RaiseOverflow after: add \$0x1,%dx; jo 3f92"
+    "a jo back to the loop's start|gcc-short.s|s/jo     2341 <RunShortWorkload \[clone .cold\]>/jo     3f88 <RunShortWorkload+0x68>/|short|FAIL|no test of the overflow that reaches RaiseOverflow after: add \$0x1,%dx; jo 3f88"
+    "a jo to the return, which ends the call quietly|gcc-short.s|s/jo     2341 <RunShortWorkload \[clone .cold\]>/jo     3fec <RunShortWorkload+0xcc>/|short|FAIL|no test of the overflow that reaches RaiseOverflow after: add \$0x1,%dx; jo 3fec"
+    "a jo into the cold part past its call of RaiseOverflow|gcc-short.s|s/jo     2341 <RunShortWorkload \[clone .cold\]>/jo     2346 <RunShortWorkload [clone .cold]+0x5>/|short|FAIL|no test of the overflow that reaches RaiseOverflow after: add \$0x1,%dx; jo 2346"
+    "a jo to a jump back into the loop|gcc-short.s|s/4003:\tjmp    2341 <RunShortWorkload \[clone .cold\]>/4003:\tjmp    3f88 <RunShortWorkload+0x68>/|short|FAIL|no test of the overflow that reaches RaiseOverflow after: add \$0x1,%ax; jo 4003"
+    "a cold part that starts with another call|gcc-short.s|s/call   2572 <RaiseOverflow()>/call   2070 <std::__throw_bad_function_call()@plt>/|short|FAIL|no test of the overflow that reaches RaiseOverflow after: add \$0x1,%dx; jo 2341; add \$0x1,%ax; jo 4003"
+    "Clang: jo to a call of another function|clang-short.s|s/call   5808 <RaiseOverflow()>/call   5808 <abort@plt>/|short|FAIL|no test of the overflow that reaches RaiseOverflow after: inc %dx; jo 4fbe; inc %cx; jo 4fbe"
+    "the pass counter's jno with no call of RaiseOverflow after it|gcc-short.s|s/3fa3:\tjmp    2341 <RunShortWorkload \[clone .cold\]>/3fa3:\tjmp    3f40 <RunShortWorkload+0x20>/|short|FAIL|the pass counter does not step by a 16-bit addition of 1 with a test of its overflow and compare in 16 bits; found add \$0x1,%bx; jno 3f40"
     "the pass counter stepped in 32 bits|gcc-short.s|s/add    \$0x1,%bx/add    \$0x1,%ebx/|short|FAIL|add \$0x1,%ebx"
     "GCC's Variants loop|gcc-variant.s||variant|ok|12 instructions"
     "Variant operations inlined|clang-thinlto-variant-inlined.s||variant|FAIL|0 loops"

@@ -19,6 +19,9 @@ rows=(
     "32,001 additions a pass: the inner counter from 0|integerworkloads.cpp|s/for (T inner = one;;)/for (T inner = 0;;)/|ran 200 passes of 32001 additions|the accumulator's addition ran 6400200 times"
     "199 passes: >= for >|integerworkloads.cpp|s/if (pass > lastPass)/if (pass >= lastPass)/|ran 199 passes of 32000 additions|the pass counter's 199; 199 pumps, 19 progress texts"
     "201 passes: the pass counter from 0|integerworkloads.cpp|s/for (T pass = one;;)/for (T pass = 0;;)/|ran 201 passes of 32000 additions|the pass counter's 201; 201 pumps, 21 progress texts"
+    "an overflow of the accumulator ends the pass quietly: a jo past the loop|integerworkloads.cpp|s/accumulator = AddChecked(accumulator, one);/if (!AddsWithoutOverflow(accumulator, one, accumulator)) break;/|0 inner loops of two 16-bit additions of 1, each with a test of its overflow|no test of the overflow that reaches RaiseOverflow after: add \$0x1,%dx; jo"
+    "an overflow of the pass counter ends the call quietly: a jo to the return|integerworkloads.cpp|s/pass = AddChecked(pass, one);/if (!AddsWithoutOverflow(pass, one, pass)) return;/|the pass counter does not step by a 16-bit addition of 1 with a test of its overflow|the pass counter does not step by a 32-bit addition of 1 with a test of its overflow"
+    "the accumulator's addition untested, wrapping around|integerworkloads.cpp|s/accumulator = AddChecked(accumulator, one);/accumulator = T(accumulator + one);/|0 inner loops of two 16-bit additions of 1, each with a test of its overflow|0 inner loops of two 32-bit additions of 1, each with a test of its overflow"
     "Variants: 31,999 additions a pass|variantworkload.cpp|s/MakeI2(AdditionsPerPass)/MakeI2(AdditionsPerPass - 1)/|6399800 calls of VariantAdd|-VariantAdd 6400000"
     "Variants: 201 passes|variantworkload.cpp|s/MakeI2(1), MakeI2(PassCount)/MakeI2(0), MakeI2(PassCount)/|6432000 calls of VariantAdd; 201 pumps, 21 progress texts|-VariantLoopStart 201"
 )
