@@ -1,11 +1,18 @@
-# Sourced by the README's commands, from the checkout's top folder: makes sure the Debian
-# packages they need are there. As root it installs what is missing; otherwise it prints
+# Sourced by the README's commands, from the checkout's top folder, and by the tests'
+# helpers: makes sure the Debian packages they need are there. As root it installs what is missing; otherwise it prints
 # the one line to run and stops. Then it makes sure that the build can be made by whoever
 # runs it: root installs packages into a user's checkout but builds nothing there (the
 # build folders would then be root's, and the user's next build would fail), and a build
 # folder that the user cannot write is named with its fix before CMake fails on it.
 
 require_packages() {
+    install_missing_packages "$@"
+    require_buildable_checkout
+}
+
+# PACKAGE...: as root installs those that are missing; otherwise prints the one line to
+# run and stops. For a command that builds nothing, in whatever folder it is run.
+install_missing_packages() {
     local missing=()
     local package
     for package in "$@"; do
@@ -23,7 +30,6 @@ require_packages() {
             exit 1
         fi
     fi
-    require_buildable_checkout
 }
 
 # apt-get ARGUMENTS..., its output kept in a log file, shown only when it fails: dpkg's
@@ -90,6 +96,9 @@ desktop_packages=(python3 xvfb openbox xdotool wmctrl x11-utils x11-xserver-util
 # compositor with no X server, read over AT-SPI, and with the program's clocks made faster
 # (libfaketime).
 e2e_window_packages=(orca weston python3-pyatspi libfaketime)
+# A machine kept busy (tests/e2e/under-condition.sh busy): stress-ng's CPU workers, counted
+# with pgrep.
+busy_machine_packages=(stress-ng procps)
 # The Clang builds of the full test matrix: Clang, its linker and its LTO tools.
 clang_packages=(clang lld llvm)
 # The README's comparison of two builds, which a test runs: Debian's compare.py and the

@@ -1,18 +1,19 @@
 #!/usr/bin/python3
-"""The end-to-end tests, run again and again on a machine kept busy: burn.py spins one
-worker on each of the CPUs given, and every CTest run is held to the same CPUs, so each
-of them is shared with a worker that never sleeps.
+"""The end-to-end tests, run again and again on a machine unlike this one: each CTest run
+is held to the CPUs given and runs under under-condition.sh, busy (two stress-ng workers
+beside it on each of those CPUs) or slow (all of it on a quarter of one CPU).
 
-    loaded_runs.py [--runs N] [--cpus LIST] [-- CTEST ARGUMENTS]
+    loaded_runs.py [--runs N] [--cpus LIST] [--condition busy|slow] [-- CTEST ARGUMENTS]
 
-Defaults: 10 runs on CPUs 0-3 (taskset's list), of `ctest --preset release -R e2e -j4`.
-Prints each run's counts and then the totals: runs, scenarios, passed, no verdict
-(skipped, with the reason) and failed, and how many attempts of the checks that rest on
-timing gave no verdict (each tried again, up to a number of times); the status is 1 if
-any scenario failed.
+Defaults: 10 runs, busy, on CPUs 0-3 (taskset's list), of `ctest --preset release -R e2e
+-j4`. Prints each run's counts and wall time and then the totals: runs, scenarios,
+passed, no verdict (skipped, with the reason) and failed, and how many attempts of the
+checks that rest on timing gave no verdict (each tried again, up to a number of times);
+the status is 1 if any scenario failed.
 """
 import argparse
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -20,17 +21,10 @@ import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
-# Longer than a whole run of the tests can take (CTest ends each after its TIMEOUT).
-BURN_SECONDS_A_RUN = 600
-
-
-def cpu_count(cpus):
-    """How many CPUs taskset's LIST names: "0-3,6" is 5."""
-    count = 0
-    for part in cpus.split(","):
-        first, _, last = part.partition("-")
-        count += int(last or first) - int(first) + 1
-    return count
+UNDER_CONDITION = os.path.join(HERE, "under-condition.sh")
+CONDITIONS = {"busy": "each CPU shared with two stress-ng workers", "slow": "held to a quarter of one CPU"}
+# under-condition.sh's closing line: "under-condition: busy (...): 93.21 s, status 8".
+CLOSING_LINE = re.compile(r"^under-condition: .*: (\d+\.\d+) s, status \d+$", re.MULTILINE)
 
 
 def read_run(junit):
@@ -59,42 +53,37 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--cpus", default="0-3")
+    parser.add_argument("--condition", choices=CONDITIONS, default="busy")
     parser.add_argument("ctest", nargs="*", default=["--preset", "release", "-R", "e2e", "-j4"])
     options = parser.parse_args()
 
-    workers = cpu_count(options.cpus)
-    burner = subprocess.Popen(["taskset", "-c", options.cpus, "/usr/bin/python3", os.path.join(HERE, "burn.py"),
-                               str(workers), str(BURN_SECONDS_A_RUN * options.runs)], stdout=subprocess.DEVNULL)
     totals = {"passed": 0, "no verdict": 0, "failed": 0}
     tried_again = 0
     notes = []
-    try:
-        with tempfile.TemporaryDirectory(prefix="tembrel-loaded-") as tmp:
-            for run in range(1, options.runs + 1):
-                junit = os.path.join(tmp, f"run-{run}.xml")
-                subprocess.run(["taskset", "-c", options.cpus, "ctest", *options.ctest, "--output-junit", junit],
-                               cwd=SOURCE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                if not os.path.exists(junit):
-                    print(f"run {run}: ctest wrote no results", flush=True)
-                    totals["failed"] += 1
-                    continue
-                outcomes = read_run(junit)
-                counts = {outcome: sum(o == outcome for o, _, _ in outcomes.values()) for outcome in totals}
-                for outcome in totals:
-                    totals[outcome] += counts[outcome]
-                again = sum(a for _, _, a in outcomes.values())
-                tried_again += again
-                for name, (outcome, said, _) in sorted(outcomes.items()):
-                    if outcome != "passed":
-                        notes.append(f"run {run}: {name} {outcome}: {said}")
-                print(f"run {run}: {len(outcomes)} scenarios, {counts['passed']} passed, "
-                      f"{counts['no verdict']} no verdict, {counts['failed']} failed; "
-                      f"{again} attempts gave no verdict", flush=True)
-    finally:
-        burner.terminate()
-        burner.wait()
+    with tempfile.TemporaryDirectory(prefix="tembrel-loaded-") as tmp:
+        for run in range(1, options.runs + 1):
+            junit = os.path.join(tmp, f"run-{run}.xml")
+            done = subprocess.run(["taskset", "-c", options.cpus, "bash", UNDER_CONDITION, options.condition,
+                                   "ctest", *options.ctest, "--output-junit", junit],
+                                  cwd=SOURCE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            if not os.path.exists(junit):
+                print(f"run {run}: ctest wrote no results; {done.stderr.strip()}", flush=True)
+                totals["failed"] += 1
+                continue
+            outcomes = read_run(junit)
+            counts = {outcome: sum(o == outcome for o, _, _ in outcomes.values()) for outcome in totals}
+            for outcome in totals:
+                totals[outcome] += counts[outcome]
+            again = sum(a for _, _, a in outcomes.values())
+            tried_again += again
+            for name, (outcome, said, _) in sorted(outcomes.items()):
+                if outcome != "passed":
+                    notes.append(f"run {run}: {name} {outcome}: {said}")
+            print(f"run {run}: {len(outcomes)} scenarios, {counts['passed']} passed, "
+                  f"{counts['no verdict']} no verdict, {counts['failed']} failed; "
+                  f"{again} attempts gave no verdict; {CLOSING_LINE.search(done.stderr).group(1)} s", flush=True)
     scenarios = sum(totals.values())
-    print(f"{options.runs} runs on CPUs {options.cpus}, each kept busy by a worker of burn.py: {scenarios} scenarios, "
+    print(f"{options.runs} runs on CPUs {options.cpus}, {CONDITIONS[options.condition]}: {scenarios} scenarios, "
           f"{totals['passed']} passed, {totals['no verdict']} no verdict, {totals['failed']} failed; "
           f"{tried_again} attempts gave no verdict")
     for note in notes:
