@@ -115,8 +115,8 @@ def sanitized(binary):
 SLICES_PER_RUN = 20
 LONGEST_SLICE_OF_A_RUN = 1 / 5
 # How often a check that rests on timing is tried, on a program started afresh each time,
-# before it gives no verdict. With a CPU-bound process beside each CPU of the tests, about
-# three attempts in four of a slow Variants run had a slice too long.
+# before it gives no verdict: on a machine whose every CPU is shared, most attempts of a
+# check in slices can find a slice run too long.
 ATTEMPTS = 10
 
 
