@@ -4,13 +4,14 @@
 # The copy and its build are made once, in SCRATCH (default: a new temporary folder), and
 # each fault is taken back out before the next goes in.
 #
-#   bash tests/faults/check-planted-faults.sh [--keep SCRATCH]
+#   bash tests/faults/check-planted-faults.sh [--under slow|busy] [--keep SCRATCH]
 #
-# Run it on a slow or busy machine by prefixing the command that makes one
-# (tests/e2e/under-condition.sh): a planted fault must fail there too.
+# With --under, the tests run on a slow or busy machine (tests/e2e/under-condition.sh),
+# the builds as the machine is: a planted fault must fail there too.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
+usage="usage: bash tests/faults/check-planted-faults.sh [--under slow|busy] [--keep SCRATCH]"
 
 # The fault, and the CTest tests (a regular expression of their names) that must fail on it.
 faults=(
@@ -22,11 +23,18 @@ faults=(
 )
 
 scratch=
-case "${1:-}" in
-    --keep) scratch=${2:?--keep takes a folder}; mkdir -p "$scratch" ;;
-    "") scratch=$(mktemp -d "${TMPDIR:-/tmp}/tembrel-faults.XXXXXX"); trap 'rm -rf "$scratch"' EXIT ;;
-    *) echo "usage: bash tests/faults/check-planted-faults.sh [--keep SCRATCH]" >&2; exit 2 ;;
-esac
+under=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --keep) scratch=${2:?--keep takes a folder}; mkdir -p "$scratch"; shift 2 ;;
+        --under) under=(bash "$top/tests/e2e/under-condition.sh" "${2:?--under takes slow or busy}"); shift 2 ;;
+        *) echo "$usage" >&2; exit 2 ;;
+    esac
+done
+if [ -z "$scratch" ]; then
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/tembrel-faults.XXXXXX")
+    trap 'rm -rf "$scratch"' EXIT
+fi
 
 # The checkout as it is, uncommitted changes too, without its build folders.
 tar -C "$top" --exclude='./build' --exclude='./build-*' --exclude='./.git' -cf - . | tar -C "$scratch" -xf -
@@ -44,7 +52,8 @@ for ((i = 0; i < ${#faults[@]}; i += 2)); do
         exit 1
     fi
     # Every test named must have run and failed: a pass or a skip lets the fault through.
-    ctest --test-dir "$scratch/build" -R "$tests" --output-junit "$scratch/junit.xml" >"$scratch/ctest.log" 2>&1 || true
+    "${under[@]}" ctest --test-dir "$scratch/build" -R "$tests" --output-junit "$scratch/junit.xml" \
+        >"$scratch/ctest.log" 2>&1 || true
     verdicts=$(python3 - "$scratch/junit.xml" <<'PYTHON'
 import sys
 import xml.etree.ElementTree as ElementTree
