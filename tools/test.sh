@@ -16,6 +16,7 @@ usage: bash tools/test.sh [--all]
   bash tools/test.sh        the release build in build/ (GCC, optimised) and every test it
                             has: the unit tests, the window's end-to-end tests on an X
                             desktop and under Wayland, the checks of the measured loops,
+                            the faults planted for the tests to catch (tests/faults/),
                             the .deb with lintian, the window benchmark's short form.
                             A few minutes; no Qt for Windows.
   bash tools/test.sh --all  the same, then the whole matrix:
