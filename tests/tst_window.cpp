@@ -155,11 +155,11 @@ public:
             Say(test, column, QString("%1 text %2").arg(RoleNames[int(role)], shown));
             write(test, role, column, text);
         };
-        runs.ShowBox = [this, show = runs.ShowBox](TestKind test, BoxRole role, std::int16_t column) {
+        runs.ShowBox = [show = runs.ShowBox](TestKind test, BoxRole role, std::int16_t column) {
             Say(test, column, QString("%1 shown").arg(RoleNames[int(role)]));
             show(test, role, column);
         };
-        runs.KeepDuration = [this, keep = runs.KeepDuration](TestKind test, std::int16_t column, std::int64_t duration) {
+        runs.KeepDuration = [keep = runs.KeepDuration](TestKind test, std::int16_t column, std::int64_t duration) {
             Say(test, column, "duration kept");
             keep(test, column, duration);
         };
