@@ -567,12 +567,8 @@ class Program:
         the signal is delivered as the thread next runs."""
         deadline = time.monotonic() + 1
         while time.monotonic() < deadline:
-            try:
-                with open(f"/proc/{self.pid}/stat") as file:
-                    state = file.read().rsplit(")", 1)[1].split()[0]
-            except (OSError, IndexError):
-                return
-            if state in "tTZX":
+            state = self.state()
+            if state is None or state in "tTZX":
                 return
             os.sched_yield()
 
