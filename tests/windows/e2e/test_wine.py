@@ -357,18 +357,25 @@ class Widening(WineScenario):
         # The last run's repaints are over before the window is taken as it stands.
         six = self.still()
         self.assertIsNotNone(six, "the window standing still after six runs")
+        # Nothing is to happen. The pointer moved onto "&Short Integer" behind it lights that
+        # button up: once it shows so, the seventh Alt+L has been handled, as the window
+        # system's events come in order.
+        x, y, w, h = button = BUTTONS["Short Integer"]
         desktop.key("alt+l")
-        for _ in range(15):
-            time.sleep(0.1)
-            self.assertTrue(self.program.alive(), "the program runs")
-            self.assertEqual(self.program.outer_width(), widths[-1])
+        desktop.xdotool("mousemove", "--window", self.program.window, str(x + w // 2), str(y + h // 2))
+        lit = poll(10, lambda: (lambda shot: shot is not None and shot.differing(six, button, GLOW) > 0)(
+            self.program.screenshot()))
+        self.assertTrue(self.program.alive(), "the program runs")
+        self.assertTrue(lit, "Short Integer lit up under the pointer after the seventh Alt+L")
         seven = self.still()
         self.keep(seven, "after-seventh-run")
         self.assertIsNotNone(seven, "the window standing still after the seventh Alt+L")
-        changed = six.differing(seven, (0, 0, six.width, six.height), GLOW)
+        self.assertEqual(self.program.outer_width(), widths[-1], "the outer width")
+        # The result bands, with their six columns and where a seventh would go.
+        changed = six.differing(seven, (90, 10, six.width - 90, 304), GLOW)
         if changed:
             self.keep(six, "before-seventh-run")
-        self.assertEqual(changed, 0, "pixels of the window changed")
+        self.assertEqual(changed, 0, "pixels of the result bands changed")
 
 
 class FixedSize(WineScenario):
