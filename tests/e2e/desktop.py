@@ -513,8 +513,9 @@ class Program:
     def run_a_slice(self, seconds):
         """Lets the stopped program run for SECONDS, as on a machine many times slower, and
         stops it again. This process waits for the end of the slice without sleeping, and
-        the program runs at the lowest priority: a loaded machine, late to wake a sleeper,
-        would make slices many times longer. Returns what the slice really was once the
+        runs before the program: a loaded machine, late to wake a sleeper or to give this
+        process its turn, would make slices many times longer (prioritise_slices). Returns
+        what the slice really was once the
         program stands still, in seconds: how long it ran (more than SECONDS where this
         process was kept from stopping it in time) and how long it waited for a CPU (a busy
         machine's doing). Where it ended in the slice, how long it ran is the slice's length
@@ -523,7 +524,7 @@ class Program:
         if before is None:
             return None
         if not self.niced:
-            os.setpriority(os.PRIO_PROCESS, self.pid, 19)
+            self.prioritise_slices()
             self.niced = True
         started = time.monotonic()
         self.cont()
@@ -536,6 +537,17 @@ class Program:
         if after is None:
             return stopped - started, 0.0
         return after[0] - before[0], after[1] - before[1]
+
+    def prioritise_slices(self):
+        """This process first, the program's main thread second, and a busy machine's other
+        work after both, where this process may raise priorities (as root): a CPU-bound
+        process beside each CPU otherwise takes turns with both, and a slice ends when this
+        process next has a turn. Elsewhere the program's main thread comes last of all."""
+        if os.geteuid() == 0:
+            os.setpriority(os.PRIO_PROCESS, 0, -20)
+            os.setpriority(os.PRIO_PROCESS, self.pid, -10)
+        else:
+            os.setpriority(os.PRIO_PROCESS, self.pid, 19)
 
     def schedule(self):
         """(ran, waited) of the program's main thread, the one that runs the workloads, in
