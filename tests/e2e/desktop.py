@@ -428,6 +428,37 @@ class Desktop:
             self.client = Accessibility(self)
         return self.client
 
+    def settle(self, seconds):
+        """Whether, within SECONDS, every process of this desktop (what it started, and what
+        they started in their sessions: the buses, a screen reader, the program) has done
+        what it was given to do: all asleep, none given CPU time, over two looks a quarter
+        of a second apart. However slow the machine, a process that still has work is
+        running or waiting for a CPU, which the looks see."""
+        sessions = {process.pid for process in self.processes}
+
+        def looks():
+            taken = {}
+            for entry in os.listdir("/proc"):
+                if not entry.isdigit():
+                    continue
+                try:
+                    with open(f"/proc/{entry}/stat") as file:
+                        fields = file.read().rsplit(")", 1)[1].split()
+                except OSError:
+                    continue
+                # state, ..., session (the fourth after the name), ..., user and system time
+                if int(fields[3]) in sessions:
+                    taken[entry] = (fields[0], int(fields[11]) + int(fields[12]))
+            return taken
+
+        def still():
+            first = looks()
+            time.sleep(0.25)
+            second = looks()
+            return all(state not in "RD" for state, _ in second.values()) and all(
+                first.get(pid, (None, time_))[1] == time_ for pid, (_, time_) in second.items())
+        return poll(seconds, still, interval=0)
+
     # ---- what the user does
 
     def key(self, *keys):

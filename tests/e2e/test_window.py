@@ -281,7 +281,8 @@ class ResultBoxes(Scenario):
 class Orca(Scenario):
     """Orca runs with speech off: its debug log still records every utterance ("SPEECH
     OUTPUT: '...'"). It writes that log through a buffer, complete once Orca has ended, so
-    each step gives it a moment to speak rather than watching the log."""
+    each step waits until the desktop has done what it was given to do (Desktop.settle)
+    rather than watching the log."""
 
     def setUp(self):
         if shutil.which("orca") is None:
@@ -307,13 +308,13 @@ class Orca(Scenario):
                                   "orca.log")
         try:
             self.assertTrue(poll(20, lambda: self.listens(address)), "Orca listening on the accessibility bus")
-            time.sleep(1)  # Orca presents the window first
+            self.assertTrue(self.desktop.settle(60), "Orca done presenting the window")
             self.desktop.key("alt+l")
             texts = self.figures(1)
             self.assertIsNotNone(texts, "the run's figure over AT-SPI")
-            time.sleep(2)
+            self.assertTrue(self.desktop.settle(60), "Orca done with the run's end")
             self.desktop.key("Tab")
-            time.sleep(2)
+            self.assertTrue(self.desktop.settle(60), "Orca done with the box Tab entered")
         finally:
             end_process(orca, 10)
         with open(log, errors="replace") as file:
