@@ -16,6 +16,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import unittest
 
 from desktop import NoVerdict, poll, run_tests
@@ -220,8 +221,16 @@ class UnderCondition(unittest.TestCase):
             with self.subTest(name):
                 if prefix and (os.geteuid() != 0 or os.path.isdir("/run/systemd/system")):
                     raise NoVerdict("a user's slow is refused only where root can switch to one and no systemd runs")
-                done = subprocess.run([*prefix, "bash", UNDER_CONDITION, *arguments], capture_output=True,
-                                      text=True, timeout=60)
+                # The other user runs a copy in a folder of its own, from the root folder: the
+                # checkout and the test's folder may be root's alone.
+                folder = tempfile.TemporaryDirectory(prefix="tembrel-under-condition-")
+                self.addCleanup(folder.cleanup)
+                script = os.path.join(folder.name, "under-condition.sh")
+                shutil.copy(UNDER_CONDITION, script)
+                os.chmod(folder.name, 0o755)
+                os.chmod(script, 0o644)
+                done = subprocess.run([*prefix, "bash", script, *arguments], capture_output=True, text=True,
+                                      timeout=60, cwd="/")
                 self.assertEqual((done.returncode, done.stdout), (status, ""), done.stderr)
                 self.assertRegex(done.stderr, re.compile(said, re.MULTILINE))
 
