@@ -57,6 +57,17 @@ bool Shown(frmTembrel& window)
     return QTest::qWaitForWindowActive(&window);
 }
 
+// In a child process that ends the program: its window, shown and active, kept until the
+// end; where it did not become active, a line on standard error says so, which the test
+// reads with the rest.
+frmTembrel* ShownInChild()
+{
+    auto* window = new frmTembrel;
+    if (!Shown(*window))
+        std::fprintf(stderr, "window not active\n");
+    return window;
+}
+
 QString FocusName()
 {
     QWidget* focus = QApplication::focusWidget();
@@ -1245,9 +1256,7 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(QByteArray, finished);
         auto [status, errors] = RunInChild([focus, key, modifiers] {
-            auto* window = new frmTembrel;
-            if (!Shown(*window))
-                std::fprintf(stderr, "window not active\n");
+            auto* window = ShownInChild();
             QTest::keyClick(window, Qt::Key_L, Qt::AltModifier);
             if (FocusName() != "cmdStop")
                 std::fprintf(stderr, "the run left the focus on %s\n", qPrintable(FocusName()));
@@ -1316,9 +1325,7 @@ private slots:
         QFETCH(UserAction, ending);
         QFETCH(QByteArray, recorded);
         auto [status, errors] = RunInChild([start, nested, ending] {
-            auto* window = new frmTembrel;
-            if (!Shown(*window))
-                std::fprintf(stderr, "window not active\n");
+            auto* window = ShownInChild();
             RunRecorder recorder;
             recorder.atPass = [window, nested, ending](int depth, int pass) {
                 if (nested != UserAction::None && depth == 1 && pass == 2)
@@ -1355,9 +1362,7 @@ private slots:
         QFETCH(QString, held);
         QFETCH(int, key);
         auto [status, errors] = RunInChild([held, key] {
-            auto* window = new frmTembrel;
-            if (!Shown(*window))
-                std::fprintf(stderr, "window not active\n");
+            auto* window = ShownInChild();
             if (held == "Alt+R") {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
             } else if (held == "Alt+L") {
