@@ -4,10 +4,16 @@
 #include <cstdio>
 
 #include "calls.h"
+#include "failure.h"
 #include "modtime.h"
+#include "timeandnumbertexts.h"
 
 int main(int argc, char** argv)
 {
+    // Its lines are read by other programs: the same figures on every machine, whatever
+    // its regional settings, and failures under its own name.
+    NameTheProgram("tembrel-bench");
+    ShowFiguresWithAPoint();
     modTime::BindCount();
     if (HasOption(argc, argv, "--help")) {
         std::fputs(callsForm, stdout);

@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "calls.h"
+#include "failure.h"
 #include "modtime.h"
 #include "reference.h"
+#include "timeandnumbertexts.h"
 
 namespace {
 
@@ -164,6 +166,10 @@ bool CheckOptions(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Its lines are read by other programs: the same figures on every machine, whatever
+    // its regional settings, and failures under its own name.
+    NameTheProgram("tembrel-bench");
+    ShowFiguresWithAPoint();
     modTime::BindCount();
     if (HasOption(argc, argv, "--help"))
         PrintHelp();

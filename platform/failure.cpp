@@ -10,7 +10,13 @@
 #include <unistd.h>
 #endif
 
+static const char* programName = "tembrel";
 static FailureNotice installedNotice = nullptr;
+
+void NameTheProgram(const char* name)
+{
+    programName = name;
+}
 
 void SetFailureNotice(FailureNotice notice)
 {
@@ -19,7 +25,7 @@ void SetFailureNotice(FailureNotice notice)
 
 void ReportFailure(const char* what)
 {
-    std::fprintf(stderr, "tembrel: %s\n", what);
+    std::fprintf(stderr, "%s: %s\n", programName, what);
     std::fflush(stderr);
     if (FailureNotice notice = installedNotice) {
         installedNotice = nullptr; // a failure inside the notice must not recurse

@@ -7,6 +7,10 @@
 // The signed overflow of a counter's addition.
 [[noreturn, gnu::cold]] void RaiseOverflow();
 
+// The program whose failure it is, named at the start of the line: "tembrel" unless the
+// program names itself first ("tembrel-bench").
+void NameTheProgram(const char* name);
+
 // The window installs a notice (a message box) before it builds itself, for as long as it
 // exists.
 using FailureNotice = void (*)(const char* what);

@@ -1,26 +1,25 @@
 #include "timeandnumbertexts.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <clocale>
 #include <ctime>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "failure.h"
 
 #if defined(_WIN32)
 #include <windows.h>
-
-#include <charconv>
 #else
 #include <iconv.h>
 #include <langinfo.h>
 #include <sys/stat.h>
-
-#include <cstdlib>
 #endif
 
 static constexpr double SecondsPerDay = 86400.0;
@@ -130,12 +129,25 @@ static ClockZone ZoneOf(const std::tm& local)
     return {local.tm_zone ? local.tm_zone : "", local.tm_gmtoff, local.tm_isdst > 0};
 }
 
-// The zone's name is read through the tm while `zone` lives.
-static void SetZone(std::tm& time, const ClockZone& zone)
+// The zone's name as a time shows it: its abbreviation, or where that is too long to show
+// whole, the offset that %z shows, as the zone files name a zone with no abbreviation.
+static std::string ShownZoneName(const ClockZone& zone)
+{
+    constexpr std::size_t LongestZoneName = 60; // bytes: the longest whose times the boxes show whole at 96 DPI
+    if (zone.name.size() <= LongestZoneName)
+        return zone.name;
+    const long minutes = std::labs(zone.offsetSeconds) / 60;
+    char offset[24]; // a sign, the hours and minutes of any long
+    std::snprintf(offset, sizeof offset, "%c%02ld%02ld", zone.offsetSeconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return offset;
+}
+
+// The zone's name is read through the tm while `name` lives.
+static void SetZone(std::tm& time, const ClockZone& zone, const std::string& name)
 {
     time.tm_isdst = zone.daylightSaving ? 1 : 0;
     time.tm_gmtoff = zone.offsetSeconds;
-    time.tm_zone = zone.name.c_str();
+    time.tm_zone = name.c_str();
 }
 #endif
 
@@ -169,19 +181,16 @@ static std::string TimeOfDayText(int hour, int minute, int second, const ClockZo
     return Utf8Of(text.c_str(), length - 1);
 }
 
-// "%.3f" with the user's decimal separator. Its digits are the ASCII ones, as Windows' own
-// number texts give them (GetNumberFormatEx): native digits are a matter of display.
-static std::string ThreeDecimalsText(double value)
+// The user's decimal symbol, whole at any length (the registry holds what it is given);
+// empty where Windows gives none.
+static std::string RegionalDecimalSeparator()
 {
-    char text[64]; // any single-precision value: at most 39 whole digits, a sign, three decimals
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
-    wchar_t separator[8]; // at most three characters and the closing null
-    const int separatorLength = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
-    if (written.ec != std::errc{} || separatorLength <= 0)
-        ReportFailure("the number cannot be converted to text");
-    std::string formatted(text, written.ptr);
-    const std::size_t point = formatted.find('.');
-    return formatted.replace(point, 1, Utf8Of(separator, separatorLength - 1));
+    const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, nullptr, 0);
+    std::wstring separator(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length <= 0
+        || GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator.data(), length) != length)
+        return {};
+    return Utf8Of(separator.c_str(), length - 1);
 }
 #else
 // The regional texts come in the multibyte encoding of their category's locale (LC_TIME for
@@ -242,7 +251,8 @@ static std::string TimeOfDayText(int hour, int minute, int second, const ClockZo
     timeOfDay.tm_mday = 30; // 30 December 1899, the date of a date value with no date part
     timeOfDay.tm_mon = 11;
     timeOfDay.tm_year = -1;
-    SetZone(timeOfDay, zone);
+    const std::string zoneName = ShownZoneName(zone);
+    SetZone(timeOfDay, zone, zoneName);
     // strftime gives 0 for a text that does not fit its buffer, and for an empty text too:
     // the blank in front tells them apart. The buffer grows until the text fits: a zone's
     // name is as long as TZ makes it, and TZ, like any one environment string, holds at most
@@ -259,16 +269,10 @@ static std::string TimeOfDayText(int hour, int minute, int second, const ClockZo
     return LocaleTextToUtf8(text.c_str() + 1, LC_TIME);
 }
 
-// "%.3f" with the regional decimal separator (LC_NUMERIC's).
-static std::string ThreeDecimalsText(double value)
+// LC_NUMERIC's decimal separator.
+static std::string RegionalDecimalSeparator()
 {
-    // Room for any single-precision value: at most 39 whole digits, a sign, the decimal
-    // separator (a few bytes in some locales) and three decimals.
-    char text[64];
-    int length = std::snprintf(text, sizeof text, "%.3f", value);
-    if (length < 0 || length >= static_cast<int>(sizeof text))
-        ReportFailure("the number cannot be converted to text");
-    return LocaleTextToUtf8(text, LC_NUMERIC);
+    return LocaleTextToUtf8(nl_langinfo(RADIXCHAR), LC_NUMERIC);
 }
 #endif
 
@@ -314,13 +318,93 @@ std::vector<ClockZone> ZonesOfTheComingYear()
     return zones;
 }
 
+static bool figuresWithAPoint = false;
+
+void ShowFiguresWithAPoint()
+{
+    figuresWithAPoint = true;
+}
+
+// The code points of a UTF-8 text; false where it is none.
+static bool DecodeUtf8(const std::string& text, std::u32string& codePoints)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                          : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+        if (length == 0 || at + length > text.size())
+            return false;
+        char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+        for (int next = 1; next < length; ++next) {
+            const auto byte = static_cast<unsigned char>(text[at + next]);
+            if ((byte & 0xC0) != 0x80)
+                return false;
+            codePoint = codePoint << 6 | (byte & 0x3F);
+        }
+        constexpr char32_t smallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (codePoint < smallestOfLength[length] || codePoint > 0x10FFFF)
+            return false;
+        codePoints += codePoint;
+        at += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+// The characters that leave no mark of their own between two digits, or one that reads as
+// part of the figure.
+struct CodePointRange {
+    char32_t first, last;
+};
+constexpr CodePointRange NoMarkOfTheirOwn[] = {
+    {0x0000, 0x0020},   // the controls, the space
+    {0x0030, 0x0039},   // the figure's own digits
+    {0x007F, 0x00A0},   // delete, Latin-1's controls, the no-break space
+    {0x00AD, 0x00AD},   // the soft hyphen
+    {0x0300, 0x036F},   // the combining diacritical marks, drawn over the digit before
+    {0x061C, 0x061C},   // the Arabic letter mark
+    {0x1680, 0x1680},   // the Ogham space
+    {0x180E, 0x180E},   // the Mongolian vowel separator
+    {0x2000, 0x200F},   // the spaces, the zero-width space and joiners, the direction marks
+    {0x2028, 0x202F},   // the line and paragraph separators, the embeddings, the narrow no-break space
+    {0x205F, 0x206F},   // the medium space, the word joiner, the invisible operators, the isolates
+    {0x3000, 0x3000},   // the ideographic space
+    {0xD800, 0xDFFF},   // the surrogates, no characters at all
+    {0xFE00, 0xFE0F},   // the variation selectors
+    {0xFEFF, 0xFEFF},   // the byte order mark
+    {0xFFF0, 0xFFFF},   // the specials: the replacement character of one that could not be read
+    {0xE0000, 0xE0FFF}, // the tags, the variation selectors of plane 14
+};
+
+std::string FigureSeparator(const std::string& regional)
+{
+    constexpr std::size_t LongestSeparator = 3; // characters: Windows' LOCALE_SDECIMAL
+    std::u32string characters;
+    if (!DecodeUtf8(regional, characters) || characters.empty() || characters.size() > LongestSeparator)
+        return ".";
+    for (const char32_t character : characters)
+        for (const CodePointRange& range : NoMarkOfTheirOwn)
+            if (character >= range.first && character <= range.last)
+                return ".";
+    return regional;
+}
+
 std::string FormatThreeDecimals(float value)
 {
-    std::string formatted = ThreeDecimalsText(static_cast<double>(value));
+    // The digits as "%.3f" in the C locale gives them, ASCII's, as Windows' own number texts
+    // do too (GetNumberFormatEx): native digits are a matter of display. Room for any
+    // single-precision value: at most 39 whole digits, a sign, the point, three decimals.
+    char digits[48];
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof digits, static_cast<double>(value), std::chars_format::fixed, 3);
+    if (written.ec != std::errc{})
+        ReportFailure("the number cannot be converted to text");
+    const std::string text(digits, written.ptr);
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) // infinite, or no number: no point to show
+        return text;
     // "#" shows no digit for a whole part of 0.
-    std::size_t zero = formatted[0] == '-' ? 1 : 0;
-    if (formatted[zero] == '0' && formatted.size() > zero + 1
-        && (formatted[zero + 1] < '0' || formatted[zero + 1] > '9'))
-        formatted.erase(zero, 1);
-    return formatted;
+    const std::size_t whole = text[0] == '-' ? 1 : 0;
+    const std::size_t wholeEnd = point == whole + 1 && text[whole] == '0' ? whole : point;
+    const std::string separator = figuresWithAPoint ? "." : FigureSeparator(RegionalDecimalSeparator());
+    return text.substr(0, wholeEnd) + separator + text.substr(point + 1);
 }

@@ -85,6 +85,95 @@ private slots:
         QTest::newRow("comma, the stopwatch's longest figure") << QByteArray("de_DE.UTF-8") << 2147483.647f << "2147483,750 seconds";
         QTest::newRow("the largest single-precision value")
             << QByteArray("C") << 3.40282347e38f << "340282346638528859811704183484516925440.000 seconds";
+        QTest::newRow("Arabic decimal separator, 1234 ms") << QByteArray("ps_AF.UTF-8") << 1.234f << "1٫234 seconds";
+        QTest::newRow("Arabic decimal separator, 250 ms") << QByteArray("ps_AF.UTF-8") << 0.25f << "٫250 seconds";
+        // An empty decimal point would make 26 ms "0026 seconds", read as 26 s.
+        QTest::newRow("empty decimal point, 26 ms") << QByteArray("xx_NOPOINT.UTF-8") << 0.026f << ".026 seconds";
+        QTest::newRow("empty decimal point, 1234 ms") << QByteArray("xx_NOPOINT.UTF-8") << 1.234f << "1.234 seconds";
+    }
+
+    // The regional decimal separator, kept where it marks the point plainly, else '.'.
+    void shouldKeepOnlyASeparatorThatMarksThePoint_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("regional");
+        QTest::addColumn<QString>("shown");
+        const QByteArray c("C");
+        QTest::newRow("point") << c << "." << ".";
+        QTest::newRow("comma") << c << "," << ",";
+        QTest::newRow("Arabic decimal separator") << c << "\u066B" << "\u066B";
+        QTest::newRow("middle dot") << c << "\u00B7" << "\u00B7";
+        QTest::newRow("slash, Persian on older Windows") << c << "/" << "/";
+        QTest::newRow("three characters, Windows' most") << c << "<->" << "<->";
+        QTest::newRow("three characters of two bytes each") << c << "\u00B7\u00B7\u00B7" << "\u00B7\u00B7\u00B7";
+        QTest::newRow("a character of plane 1") << c << "\U0001F538" << "\U0001F538";
+        QTest::newRow("empty") << c << "" << ".";
+        QTest::newRow("four characters") << c << "<-->" << ".";
+        QTest::newRow("ten characters") << c << "XXXXXXXXXX" << ".";
+        QTest::newRow("a digit") << c << "0" << ".";
+        QTest::newRow("a digit after a comma") << c << ",5" << ".";
+        QTest::newRow("space") << c << " " << ".";
+        QTest::newRow("no-break space") << c << "\u00A0" << ".";
+        QTest::newRow("narrow no-break space") << c << "\u202F" << ".";
+        QTest::newRow("ideographic space") << c << "\u3000" << ".";
+        QTest::newRow("tab") << c << "\t" << ".";
+        QTest::newRow("a control of Latin-1") << c << "\u0085" << ".";
+        QTest::newRow("zero-width space") << c << "\u200B" << ".";
+        QTest::newRow("right-to-left mark") << c << "\u200F" << ".";
+        QTest::newRow("a comma with a right-to-left mark") << c << ",\u200F" << ".";
+        QTest::newRow("Arabic letter mark") << c << "\u061C" << ".";
+        QTest::newRow("word joiner") << c << "\u2060" << ".";
+        QTest::newRow("a combining acute accent") << c << "\u0301" << ".";
+        QTest::newRow("byte order mark") << c << "\uFEFF" << ".";
+        QTest::newRow("replacement character") << c << "\uFFFD" << ".";
+        QTest::newRow("a tag of plane 14") << c << "\U000E0041" << ".";
+    }
+
+    void shouldKeepOnlyASeparatorThatMarksThePoint()
+    {
+        QFETCH(QString, regional);
+        QFETCH(QString, shown);
+        QCOMPARE(QString::fromStdString(FigureSeparator(regional.toStdString())), shown);
+    }
+
+    // Bytes that are no UTF-8 at all: an encoding's text taken for UTF-8.
+    void shouldReplaceASeparatorThatIsNoUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("regional");
+        QTest::newRow("a byte of Latin-1") << QByteArray("C") << QByteArray("\xB7");
+        QTest::newRow("a lead byte without its continuation") << QByteArray("C") << QByteArray("\xD9");
+        QTest::newRow("a continuation byte alone") << QByteArray("C") << QByteArray("\x80");
+        QTest::newRow("a comma in two bytes, overlong") << QByteArray("C") << QByteArray("\xC0\xAC");
+        QTest::newRow("a surrogate in three bytes") << QByteArray("C") << QByteArray("\xED\xA0\x80");
+        QTest::newRow("past U+10FFFF") << QByteArray("C") << QByteArray("\xF4\x90\x80\x80");
+    }
+
+    void shouldReplaceASeparatorThatIsNoUtf8()
+    {
+        QFETCH(QByteArray, regional);
+        QCOMPARE(FigureSeparator(regional.toStdString()), std::string("."));
+    }
+
+    // tembrel-bench's figures have '.' whatever the regional settings: the switch is the
+    // process's, so a child process of its own takes it.
+    void shouldShowFiguresWithAPointWhenAsked_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::newRow("German") << QByteArray("de_DE.UTF-8");
+        QTest::newRow("Pashto") << QByteArray("ps_AF.UTF-8");
+        QTest::newRow("empty decimal point") << QByteArray("xx_NOPOINT.UTF-8");
+    }
+
+    void shouldShowFiguresWithAPointWhenAsked()
+    {
+        const auto [status, output] = RunInChild([] {
+            ShowFiguresWithAPoint();
+            const std::string texts = ElapsedText(1.234f) + "; " + ElapsedText(0.026f);
+            (void)!write(STDERR_FILENO, texts.data(), texts.size());
+        });
+        QCOMPARE(status, 0);
+        QCOMPARE(output, QByteArray("1.234 seconds; .026 seconds"));
     }
 
     void shouldShowElapsedSeconds()
@@ -153,6 +242,18 @@ private slots:
         QTest::newRow("%z, standard time") << QByteArray("nb_NO.UTF-8") << noon << "CET" << 3600 << false << "kl. 12.27 +0100";
         QTest::newRow("%z, west of UTC, half hour") << QByteArray("nb_NO.UTF-8") << noon << "NST" << -12600 << false << "kl. 12.27 -0330";
         QTest::newRow("no zone in the C format") << QByteArray("C") << noon << "AEDT" << 39600 << true << "12:27:15";
+        // A name too long to show whole in a box gives way to the offset.
+        const QString sixty(60, 'Z');
+        QTest::newRow("%Z, a 60-letter name, shown") << QByteArray("en_IN.UTF-8") << evening << sixty << 10800 << false
+                                                      << "09:27:15 PM " + sixty;
+        QTest::newRow("%Z, a 61-letter name: the offset") << QByteArray("en_IN.UTF-8") << evening << sixty + "Z" << 10800
+                                                           << false << "09:27:15 PM +0300";
+        QTest::newRow("%Z, a 300-letter name: the offset") << QByteArray("en_IN.UTF-8") << evening << QString(300, 'Z')
+                                                            << 19800 << false << "09:27:15 PM +0530";
+        QTest::newRow("%Z first, a 300-letter name west of UTC: the offset")
+            << QByteArray("ar_EG.UTF-8") << afternoon << QString(300, 'Z') << -12600 << true << "-0330 03:57:15 م";
+        QTest::newRow("%z, a 300-letter name") << QByteArray("nb_NO.UTF-8") << noon << QString(300, 'Z') << 3600 << false
+                                               << "kl. 12.27 +0100";
     }
 
     void shouldShowTheTimesOwnZone()
@@ -209,10 +310,13 @@ private slots:
         QTest::newRow("%z, daylight saving") << QByteArray("nb_NO.UTF-8") << "CET-1CEST" + QByteArray(AlwaysSummer) << " +0200";
         QTest::newRow("%z, standard time") << QByteArray("nb_NO.UTF-8") << QByteArray("CET-1") << " +0100";
         QTest::newRow("%z, west of UTC") << QByteArray("nb_NO.UTF-8") << QByteArray("NST3:30") << " -0330";
-        // Zone names are as long as TZ makes them: no text buffer of a fixed size runs out.
+        // Zone names are as long as TZ makes them: no text buffer of a fixed size runs out,
+        // and a name too long to show whole gives way to the offset.
         const QByteArray sixty = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH";
         QTest::newRow("a 60-letter zone, Devanagari") << QByteArray("hi_IN.UTF-8") << sixty + "-3" << QString(" " + sixty);
-        QTest::newRow("a 120-letter zone, Arabic") << QByteArray("ar_EG.UTF-8") << sixty + sixty + "-3" << QString(sixty + sixty + " ");
+        QTest::newRow("a 120-letter zone, Arabic") << QByteArray("ar_EG.UTF-8") << sixty + sixty + "-3" << QString("+0300 ");
+        QTest::newRow("a 300-letter zone, Indian English")
+            << QByteArray("en_IN.UTF-8") << QByteArray(300, 'Z') + "-5:30" << QString(" +0530");
     }
 
     void shouldCarryTheZoneInForceNow()
