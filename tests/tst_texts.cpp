@@ -92,6 +92,13 @@ private slots:
         QTest::newRow("empty decimal point, 1234 ms") << QByteArray("xx_NOPOINT.UTF-8") << 1.234f << "1.234 seconds";
     }
 
+    void shouldShowElapsedSeconds()
+    {
+        QFETCH(float, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(ElapsedText(seconds)), text);
+    }
+
     // The regional decimal separator, kept where it marks the point plainly, else '.'.
     void shouldKeepOnlyASeparatorThatMarksThePoint_data()
     {
@@ -174,13 +181,6 @@ private slots:
         });
         QCOMPARE(status, 0);
         QCOMPARE(output, QByteArray("1.234 seconds; .026 seconds"));
-    }
-
-    void shouldShowElapsedSeconds()
-    {
-        QFETCH(float, seconds);
-        QFETCH(QString, text);
-        QCOMPARE(QString::fromStdString(ElapsedText(seconds)), text);
     }
 
     void shouldShowTheTimeOfDay_data()
