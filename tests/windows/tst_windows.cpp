@@ -217,6 +217,28 @@ TEST_CASE("the clock's texts are the user's regional settings" * doctest::test_s
         CHECK(FormatThreeDecimals(1.234f) == "1·234");
         CHECK(FormatThreeDecimals(0.25f) == "·250");
     }
+    SUBCASE("a decimal symbol of the user's that would not mark the point gives way to '.'")
+    {
+        static const struct {
+            const wchar_t* symbol;
+            std::string shortRun, longRun; // 26 ms, 1234 ms
+        } symbols[] = {
+            {L"\u066B", "٫026", "1٫234"},      // Arabic's, kept
+            {L"<->", "<->026", "1<->234"},    // three characters, the most the Control Panel takes
+            {L"", ".026", "1.234"},           // "0026" would read as 26 s
+            {L"XXXXXXXXXX", ".026", "1.234"}, // longer than GetLocaleInfoEx's own limit
+            {L" ", ".026", "1.234"},
+            {L"\u200B", ".026", "1.234"},     // zero-width space
+            {L"7", ".026", "1.234"},
+        };
+        for (const auto& row : symbols) {
+            CAPTURE(row.longRun);
+            UserSetting decimalSymbol(LOCALE_SDECIMAL, row.symbol);
+            REQUIRE(decimalSymbol.set);
+            CHECK(FormatThreeDecimals(0.026f) == row.shortRun);
+            CHECK(FormatThreeDecimals(1.234f) == row.longRun);
+        }
+    }
 }
 
 TEST_CASE("the time of day is the local time that Windows gives")
