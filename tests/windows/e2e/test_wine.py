@@ -592,5 +592,96 @@ class CopiedResultsKept(WineScenario):
                     self.doCleanups()
 
 
+class RegionalFigures(WineScenario):
+    """The figures keep their point under any decimal symbol of the user's, written where the
+    Control Panel writes it (HKCU\\Control Panel\\International, sDecimal) in this run's
+    prefix: the window's figures show the user's symbol where it marks the point plainly and
+    '.' where it would not; tembrel-bench.exe beside it prints '.' whatever the symbol, as
+    its manual page says."""
+
+    # The user's decimal symbol, and the one that the window's figures show.
+    SYMBOLS = (
+        ("a comma", ",", ","),
+        ("Arabic's", "\u066b", "\u066b"),
+        ("empty", "", "."),
+        ("ten characters", "XXXXXXXXXX", "."),
+    )
+    INTERNATIONAL = r"HKEY_CURRENT_USER\Control Panel\International"
+    all_shown = CopiedResultsKept.all_shown
+    clipboard = staticmethod(CopiedResultsKept.clipboard)
+
+    def setUp(self):
+        pass  # each symbol starts a program of its own
+
+    def regedit(self, *arguments):
+        done = subprocess.run([WINE64, "regedit", *arguments], env=desktop.env(**wine), capture_output=True)
+        self.assertEqual(done.returncode, 0, f"regedit {arguments}: {done.stderr!r}")
+
+    def decimal_symbol(self):
+        """The user's decimal symbol, read from the prefix's registry (regedit's files are
+        UTF-16 whatever the locale that Wine runs in)."""
+        exported = os.path.join(work.name, "international.reg")
+        self.regedit("/e", "Z:" + exported.replace("/", "\\"), self.INTERNATIONAL)
+        with open(exported, encoding="utf-16") as file:
+            found = re.search(r'^"sDecimal"="([^"]*)"', file.read(), re.M)
+        self.assertIsNotNone(found, "the prefix's decimal symbol")
+        return found.group(1)
+
+    def set_decimal_symbol(self, symbol):
+        imported = os.path.join(work.name, "decimal.reg")
+        with open(imported, "w", encoding="utf-16", newline="") as file:
+            file.write(f'Windows Registry Editor Version 5.00\r\n\r\n[{self.INTERNATIONAL}]\r\n"sDecimal"="{symbol}"\r\n')
+        self.regedit("/s", "Z:" + imported.replace("/", "\\"))
+        self.assertEqual(self.decimal_symbol(), symbol, "the decimal symbol written")
+
+    def elapsed_figures(self):
+        """The Elapsed column of the copied runs, by test; None before all three are there."""
+        lines = self.clipboard().split("\r\n")
+        header = next((i for i, line in enumerate(lines) if line.startswith("Test\tRun\t")), None)
+        if header is None:
+            return None
+        column = lines[header].split("\t").index("Elapsed")
+        end = next((i for i in range(header, len(lines)) if not lines[i]), len(lines))
+        rows = [line.split("\t") for line in lines[header + 1:end]]
+        figures = {row[0]: row[column] for row in rows}
+        return figures if len(figures) == 3 else None
+
+    def test_the_windows_figures_keep_their_point(self):
+        if not os.path.isfile(READ_CLIPBOARD):
+            self.skipTest(f"TEMBREL_READ_CLIPBOARD={READ_CLIPBOARD!r}: no such file")
+        previous = self.decimal_symbol()
+        try:
+            for what, symbol, shown in self.SYMBOLS:
+                with self.subTest(what):
+                    self.set_decimal_symbol(symbol)
+                    WineScenario.setUp(self)
+                    try:
+                        desktop.key("alt+r")
+                        self.assertTrue(poll(20, self.all_shown), "the three runs' figures shown")
+                        desktop.key("ctrl+c")
+                        figures = poll(5, self.elapsed_figures)
+                        self.assertIsNotNone(figures, f"the results on the clipboard: {self.clipboard()!r}")
+                        for test, figure in figures.items():
+                            self.assertRegex(figure, rf"^\d*{re.escape(shown)}\d{{3}} seconds$", test)
+                    finally:
+                        self.doCleanups()
+        finally:
+            self.set_decimal_symbol(previous)
+
+    def test_tembrel_bench_prints_a_point_whatever_the_symbol(self):
+        bench = executable[:-len("tembrel.exe")] + "tembrel-bench.exe"
+        previous = self.decimal_symbol()
+        try:
+            for what, symbol, _ in self.SYMBOLS:
+                with self.subTest(what):
+                    self.set_decimal_symbol(symbol)
+                    ran = subprocess.run([WINE64, bench, "--workload=long", "--calls=2"], env=desktop.env(**wine),
+                                         stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+                    self.assertEqual((ran.returncode, ran.stderr), (0, ""), "status and standard error")
+                    self.assertRegex(ran.stdout, r"^\d*\.\d{3} seconds\n\d*\.\d{3} seconds\n$")
+        finally:
+            self.set_decimal_symbol(previous)
+
+
 if __name__ == "__main__":
     sys.exit(run_tests(sys.argv))
