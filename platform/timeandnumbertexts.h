@@ -50,11 +50,11 @@ std::string FormatThreeDecimals(float value);
 // The decimal separator that a figure shows, given the regional one in UTF-8: that one where
 // it marks the point plainly, '.' where it would not. Kept: one to three characters (the most
 // that Windows' regional settings allow), each of them a visible mark that is no digit, as
-// every real locale's is ("," "." "·" "٫"). Replaced by '.': an empty one, a longer one
-// (written into the registry by hand, or a locale of the user's own), and one holding a
-// digit, a space, a control, an invisible format character (a direction mark, a joiner),
-// a combining mark or a character that could not be read: "0026 seconds" for 26 ms, or
-// "1 026", reads as another figure.
+// every real locale's is ("," "." "·" "٫"). Replaced by '.': an empty one (a registry value
+// or a locale of the user's own), a longer one (a registry value written by hand), and one
+// holding a digit, a space, a control, an invisible format character (a direction mark, a
+// joiner), a combining mark or a character that could not be read: "0026 seconds" for
+// 26 ms, or "1 026", reads as another figure.
 std::string FigureSeparator(const std::string& regional);
 
 // From this call on, the figures have '.' whatever the regional settings: tembrel-bench's
