@@ -1340,7 +1340,11 @@ private slots:
         PressCtrlC(window);
         copies << CopiedRuns();
         QCOMPARE(copies.size(), 4);
-        QCOMPARE(copies[int(moment)], copied);
+        // Line by line, the summary first: a difference shows as the line that differs.
+        const QStringList copiedBlocks = copies[int(moment)].split("\n\n"), expectedBlocks = copied.split("\n\n");
+        QCOMPARE(copiedBlocks.size(), 2);
+        QCOMPARE(copiedBlocks[1].split('\n'), expectedBlocks[1].split('\n'));
+        QCOMPARE(copiedBlocks[0].split('\n'), expectedBlocks[0].split('\n'));
     }
 
     // Two "Run ALL 3" waiting in the queue, the second delivered by the first Long run's
@@ -1364,16 +1368,18 @@ private slots:
         PressCtrlC(window);
         const QStringList blocks = CopiedRuns().split("\n\n");
         QCOMPARE(blocks.size(), 2);
+        QCOMPARE(blocks[1].split('\n'), (QStringList{
+            "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer",
+            "Variants\t2\t20000\t21500\t23000\t10.75",
+            "Short Integer\t2\t3000\t3200\t3400\t1.60",
+            "Long Integer\t1\t2000\t2000\t2000\t1.00",
+            "Left out of the figures of Long Integer: 1 run interrupted by a run started during it.",
+            ""}));
         QStringList notes; // each run's microseconds and note
         for (const QString& line : blocks[0].split('\n').mid(1, 6))
             notes << line.section('\t', 5);
         QCOMPARE(notes, (QStringList{"20000\t", "23000\t", "3000\t", "3400\t",
                                      "40000\tinterrupted by a run started during it", "2000\t"}));
-        QCOMPARE(blocks[1], QString("Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n"
-                                    "Variants\t2\t20000\t21500\t23000\t10.75\n"
-                                    "Short Integer\t2\t3000\t3200\t3400\t1.60\n"
-                                    "Long Integer\t1\t2000\t2000\t2000\t1.00\n"
-                                    "Left out of the figures of Long Integer: 1 run interrupted by a run started during it.\n"));
     }
 
     // The block that names the program and the machine, first in every copy of the results.

@@ -531,19 +531,16 @@ def copied_rows(block):
     return rows
 
 
-def summary_of(rows):
-    """The summary's lines that the copied runs ROWS (copied_rows) call for, each test's
-    figures worked out here from its finished runs that nothing interrupted."""
+def summary_of(rows, interrupted):
+    """The summary's lines that the finished runs ROWS (copied_rows) call for, where the
+    runs INTERRUPTED were interrupted: each test's figures worked out here from its other
+    runs."""
     kept, left_out = {}, {}
     for test in ("Variants", "Short Integer", "Long Integer"):
-        runs = [row for run, row in rows.items() if run.startswith(f"{test}, ")]
+        runs = [run for run in rows if run.startswith(f"{test}, ")]
         if runs:
-            kept[test] = sorted(int(row["Microseconds"]) for row in runs if row["Microseconds"] and not row["Note"])
-            interrupted = sum(row["Microseconds"] != "" and row["Note"] != "" for row in runs)
-            under_way = sum(row["Microseconds"] == "" for row in runs)
-            left_out[test] = [f"{count} run{'s' * (count > 1)} {what}" for count, what in (
-                (interrupted, "interrupted by a run started " + ("during them" if interrupted > 1 else "during it")),
-                (under_way, "still under way")) if count]
+            kept[test] = sorted(int(rows[run]["Microseconds"]) for run in runs if run not in interrupted)
+            left_out[test] = len(runs) - len(kept[test])
     medians = {}
     for test, microseconds in kept.items():
         if microseconds:
@@ -557,9 +554,11 @@ def summary_of(rows):
             continue
         multiple = f"{medians[test] / medians['Long Integer']:.2f}" if "Long Integer" in medians else ""
         lines.append(f"{test}\t{len(microseconds)}\t{microseconds[0]}\t{medians[test]}\t{microseconds[-1]}\t{multiple}")
-    for test, reasons in left_out.items():
-        if reasons:
-            lines.append(f"Left out of the figures of {test}: {' and '.join(reasons)}"
+    for test, count in left_out.items():
+        if count:
+            lines.append(f"Left out of the figures of {test}: "
+                         + ("1 run interrupted by a run started during it" if count == 1
+                            else f"{count} runs interrupted by a run started during them")
                          + ("" if kept[test] else "; none is left to give figures") + ".")
     spread = [test for test, microseconds in kept.items() if microseconds and microseconds[-1] > 1.3 * microseconds[0]]
     if spread:
@@ -581,6 +580,7 @@ class InterruptedRuns(Scenario):
     many, and takes its multiples of Long Integer and its warning from the other runs."""
 
     logged = True
+    maxDiff = None
 
     def setUp(self):
         pass  # each test starts a program of its own, to stop inside a run of its own
@@ -632,7 +632,10 @@ class InterruptedRuns(Scenario):
                                  "as its boxes show it")
                 for other in inside[run]:  # inside its interval, so inside its figure
                     self.assertGreaterEqual(int(row["Microseconds"]), int(rows[other]["Microseconds"]), other)
-        self.assertEqual(summary, summary_of(rows), "the summary of the runs that nothing interrupted")
+        for run, row in rows.items():
+            self.assertRegex(row["Microseconds"], r"^\d+$", f"{run} finished")
+        self.assertEqual(summary, summary_of(rows, {run for run in inside if inside[run]}),
+                         "the summary of the runs that nothing interrupted")
 
     # Ctrl+C sent among keys that start runs, as the program stands stopped in a Variants
     # run: the runs that must begin inside which for the copy to come where the row says,
