@@ -130,6 +130,23 @@ constexpr bool TablesAgree(const TestRows& tests, const ButtonRows& commands)
     return true;
 }
 
+// The line of the copied summary that says which of a test's runs its figures leave out:
+// those that another run interrupted and those still under way; none where none is.
+QString LeftOutOfTheFigures(const char* testName, int interrupted, int underWay, bool figuresLeft)
+{
+    QStringList reasons;
+    if (interrupted)
+        reasons << (interrupted == 1 ? QString("1 run interrupted by a run started during it")
+                                     : QString("%1 runs interrupted by a run started during them").arg(interrupted));
+    if (underWay)
+        reasons << (underWay == 1 ? QString("1 run still under way")
+                                  : QString("%1 runs still under way").arg(underWay));
+    if (reasons.isEmpty())
+        return {};
+    return QString("Left out of the figures of %1: %2%3.\n")
+        .arg(testName, reasons.join(" and "), figuresLeft ? "" : "; none is left to give figures");
+}
+
 } // namespace
 
 // A button: its caption marks its access key with "&"; the window keeps it in `control`
@@ -283,7 +300,9 @@ frmTembrel::frmTembrel(QWidget* parent)
     runs.KeepDuration = [this](TestKind test, std::int16_t column, std::int64_t microseconds) {
         records[int(test)][column].microseconds = microseconds;
     };
-    runs.MarkInterrupted = [this](TestKind test, std::int16_t column) { records[int(test)][column].interrupted = true; };
+    runs.MarkInterrupted = [this](TestKind test, std::int16_t column) {
+        records[int(test)][column].interrupted = true;
+    };
     runs.Pump = PumpWindowEvents;
 
     // The way to the copy that the window shows: its context menu, also by the menu key
@@ -401,10 +420,10 @@ QString frmTembrel::ResultsText() const
     QStringList spread;
     for (TestKind test : Bands) {
         const ShownRuns& runsOfTest = shownRuns[int(test)];
-        const std::optional<RunSummary>& summary = summaries[int(test)];
-        const char* name = Tests[int(test)].spokenName;
         if (runsOfTest.shown == 0)
             continue;
+        const std::optional<RunSummary>& summary = summaries[int(test)];
+        const char* name = Tests[int(test)].spokenName;
         if (summary)
             text += QString("%1\t%2\t%3\t%4\t%5\t%6\n")
                         .arg(name)
@@ -415,17 +434,7 @@ QString frmTembrel::ResultsText() const
                         .arg(longRuns ? QString::number(MedianRatio(*summary, *longRuns), 'f', 2) : QString());
         else
             text += QString("%1\t0\t\t\t\t\n").arg(name);
-        QStringList reasons;
-        if (runsOfTest.interrupted)
-            reasons << (runsOfTest.interrupted == 1
-                            ? QString("1 run interrupted by a run started during it")
-                            : QString("%1 runs interrupted by a run started during them").arg(runsOfTest.interrupted));
-        if (runsOfTest.underWay)
-            reasons << (runsOfTest.underWay == 1 ? QString("1 run still under way")
-                                                 : QString("%1 runs still under way").arg(runsOfTest.underWay));
-        if (!reasons.isEmpty())
-            leftOut += QString("Left out of the figures of %1: %2%3.\n")
-                           .arg(name, reasons.join(" and "), summary ? "" : "; none is left to give figures");
+        leftOut += LeftOutOfTheFigures(name, runsOfTest.interrupted, runsOfTest.underWay, summary.has_value());
         if (summary && RunsSpread(*summary))
             spread << name;
     }

@@ -23,9 +23,9 @@ void RunTest(RunWindow& window, TestKind test, Workload workload)
     if (column > 0)
         window.PrepareColumn(test, column);
 
+    window.UnderWay[window.UnderWayCount++] = {test, column}; // a run started from here on interrupts it
     // Each run keeps its own mark: one started inside this run's pump marks the stopwatch
     // again, and this run's figure must still be its own duration.
-    window.UnderWay[window.UnderWayCount++] = {test, column};
     const RunMark mark{modTime::MarkStart(), MonotonicMicroseconds()};
     const LocalTimeOfDay start = TimeOfDayNow();
     window.SetBoxText(test, BoxRole::Start, column, DateText(start));

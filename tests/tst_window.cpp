@@ -1086,7 +1086,8 @@ private slots:
                             "Variants\t1\t1016123\t1016123\t1016123\t179.31\n"
                             "Short Integer\t0\t\t\t\t\n"
                             "Long Integer\t2\t4321\t5667\t7012\t1.00\n"
-                            "Left out of the figures of Short Integer: 1 run still under way; none is left to give figures.\n"
+                            "Left out of the figures of Short Integer: 1 run still under way; none is left to give "
+                            "figures.\n"
                             "The machine was busy: the runs of Long Integer spread by more than 1.3 times from the "
                             "fastest to the slowest, and so do their figures.\n";
         QTest::newRow("cmdRunALL3") << Control::RunAll << true << all;
@@ -1276,7 +1277,8 @@ private slots:
             << QList<PlannedRun>{} << PlannedRun{TestKind::Lng, 3, 23000} << PlannedRun{TestKind::Var, 20, 20000}
             << CopyMoment::AfterBoth
             << runsHeader + "Variants\t1\t(time)\t(time)\t.020 seconds\t20000\t\n"
-                            "Long Integer\t1\t(time)\t(time)\t.023 seconds\t23000\tinterrupted by a run started during it\n"
+                            "Long Integer\t1\t(time)\t(time)\t.023 seconds\t23000\t"
+                            "interrupted by a run started during it\n"
                    + summaryHeader
                    + "Variants\t1\t20000\t20000\t20000\t\n"
                      "Long Integer\t0\t\t\t\t\n"
@@ -1285,7 +1287,8 @@ private slots:
         QTest::newRow("a run of the same test nested: the later column interrupts the earlier")
             << QList<PlannedRun>{{TestKind::Lng, 2, 2000}} << PlannedRun{TestKind::Int, 2, 5000}
             << PlannedRun{TestKind::Int, 3, 3000} << CopyMoment::AfterBoth
-            << runsHeader + "Short Integer\t1\t(time)\t(time)\t.005 seconds\t5000\tinterrupted by a run started during it\n"
+            << runsHeader + "Short Integer\t1\t(time)\t(time)\t.005 seconds\t5000\t"
+                            "interrupted by a run started during it\n"
                             "Short Integer\t2\t(time)\t(time)\t.003 seconds\t3000\t\n"
                             "Long Integer\t1\t(time)\t(time)\t.002 seconds\t2000\t\n"
                    + summaryHeader
@@ -1322,7 +1325,8 @@ private slots:
         copies.clear();
         for (const PlannedRun& run : earlier) {
             running = run;
-            RunTest(window.runs, run.test, [](const ProgressSink&, const PumpEvents&) { countNow += running.milliseconds; });
+            RunTest(window.runs, run.test,
+                    [](const ProgressSink&, const PumpEvents&) { countNow += running.milliseconds; });
         }
         running = outer;
         RunTest(window.runs, outer.test, [](const ProgressSink&, const PumpEvents&) {

@@ -627,7 +627,8 @@ class InterruptedRuns(Scenario):
         self.assertEqual(sorted(rows), sorted(spans), "a row for each run")
         for run, row in rows.items():
             with self.subTest(run):
-                self.assertEqual(row["Note"], INTERRUPTED if inside[run] else "", f"runs begun inside it: {inside[run]}")
+                self.assertEqual(row["Note"], INTERRUPTED if inside[run] else "",
+                                 f"runs begun inside it: {inside[run]}")
                 self.assertEqual([row[role] for role in ROLES], [texts[f"{run}, {role}"] for role in ROLES],
                                  "as its boxes show it")
                 for other in inside[run]:  # inside its interval, so inside its figure
