@@ -130,6 +130,23 @@ constexpr bool TablesAgree(const TestRows& tests, const ButtonRows& commands)
     return true;
 }
 
+// The line of the copied summary that says which of a test's runs its figures leave out:
+// those that another run interrupted and those still under way; none where none is.
+QString LeftOutOfTheFigures(const char* testName, int interrupted, int underWay, bool figuresLeft)
+{
+    QStringList reasons;
+    if (interrupted)
+        reasons << (interrupted == 1 ? QString("1 run interrupted by a run started during it")
+                                     : QString("%1 runs interrupted by a run started during them").arg(interrupted));
+    if (underWay)
+        reasons << (underWay == 1 ? QString("1 run still under way")
+                                  : QString("%1 runs still under way").arg(underWay));
+    if (reasons.isEmpty())
+        return {};
+    return QString("Left out of the figures of %1: %2%3.\n")
+        .arg(testName, reasons.join(" and "), figuresLeft ? "" : "; none is left to give figures");
+}
+
 } // namespace
 
 // A button: its caption marks its access key with "&"; the window keeps it in `control`
@@ -281,7 +298,10 @@ frmTembrel::frmTembrel(QWidget* parent)
         cmdStop->setFocus();
     };
     runs.KeepDuration = [this](TestKind test, std::int16_t column, std::int64_t microseconds) {
-        durations[int(test)][column] = microseconds;
+        records[int(test)][column].microseconds = microseconds;
+    };
+    runs.MarkInterrupted = [this](TestKind test, std::int16_t column) {
+        records[int(test)][column].interrupted = true;
     };
     runs.Pump = PumpWindowEvents;
 
@@ -353,45 +373,72 @@ QString frmTembrel::ResultsText() const
     text += "Test\tRun";
     for (const RoleRow& role : Roles)
         text += '\t' + QString(role.spokenName);
-    text += "\tMicroseconds\n";
-    std::optional<RunSummary> summaries[TestCount];
+    text += "\tMicroseconds\tNote\n";
+    // Each test's runs shown, and the durations of those that finished with nothing started
+    // inside them: the figure of an interrupted run holds the other run's time too.
+    struct ShownRuns {
+        int shown = 0;
+        int interrupted = 0; // finished
+        int underWay = 0;
+        std::vector<std::int64_t> summarised;
+    };
+    ShownRuns shownRuns[TestCount];
     for (TestKind test : Bands) {
-        std::vector<std::int64_t> finished;
+        ShownRuns& runsOfTest = shownRuns[int(test)];
         for (std::int16_t column = 0; column < RunsPerTest; ++column) {
             const QLineEdit* start = ResultBox(test, BoxRole::Start, column);
             if (!start || start->isHidden())
                 continue;
+            const RunRecord& record = records[int(test)][column];
             text += QString("%1\t%2").arg(Tests[int(test)].spokenName).arg(column + 1);
             for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse}) {
                 QLineEdit* box = Box(test, role, column);
-                text += '\t' + (box->isHidden() ? QString() : box->text());
+                if (role == BoxRole::Elapse && !record.microseconds)
+                    text += "\tunder way"; // the box holds a progress text, not a figure
+                else
+                    text += '\t' + (box->isHidden() ? QString() : box->text());
             }
-            const std::optional<std::int64_t>& duration = durations[int(test)][column];
-            text += '\t' + (duration ? QString::number(*duration) : QString()) + '\n';
-            if (duration)
-                finished.push_back(*duration);
+            text += '\t' + (record.microseconds ? QString::number(*record.microseconds) : QString());
+            text += record.interrupted ? "\tinterrupted by a run started during it\n" : "\t\n";
+            ++runsOfTest.shown;
+            if (!record.microseconds)
+                ++runsOfTest.underWay;
+            else if (record.interrupted)
+                ++runsOfTest.interrupted;
+            else
+                runsOfTest.summarised.push_back(*record.microseconds);
         }
-        if (!finished.empty())
-            summaries[int(test)] = Summarise(finished);
     }
 
+    std::optional<RunSummary> summaries[TestCount];
+    for (TestKind test : Bands)
+        if (!shownRuns[int(test)].summarised.empty())
+            summaries[int(test)] = Summarise(shownRuns[int(test)].summarised);
     text += "\nTest\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n";
     const std::optional<RunSummary>& longRuns = summaries[int(TestKind::Lng)];
+    QString leftOut;
     QStringList spread;
     for (TestKind test : Bands) {
-        const std::optional<RunSummary>& summary = summaries[int(test)];
-        if (!summary)
+        const ShownRuns& runsOfTest = shownRuns[int(test)];
+        if (runsOfTest.shown == 0)
             continue;
-        text += QString("%1\t%2\t%3\t%4\t%5\t%6\n")
-                    .arg(Tests[int(test)].spokenName)
-                    .arg(summary->runs)
-                    .arg(summary->fastest)
-                    .arg(summary->median)
-                    .arg(summary->slowest)
-                    .arg(longRuns ? QString::number(MedianRatio(*summary, *longRuns), 'f', 2) : QString());
-        if (RunsSpread(*summary))
-            spread << Tests[int(test)].spokenName;
+        const std::optional<RunSummary>& summary = summaries[int(test)];
+        const char* name = Tests[int(test)].spokenName;
+        if (summary)
+            text += QString("%1\t%2\t%3\t%4\t%5\t%6\n")
+                        .arg(name)
+                        .arg(summary->runs)
+                        .arg(summary->fastest)
+                        .arg(summary->median)
+                        .arg(summary->slowest)
+                        .arg(longRuns ? QString::number(MedianRatio(*summary, *longRuns), 'f', 2) : QString());
+        else
+            text += QString("%1\t0\t\t\t\t\n").arg(name);
+        leftOut += LeftOutOfTheFigures(name, runsOfTest.interrupted, runsOfTest.underWay, summary.has_value());
+        if (summary && RunsSpread(*summary))
+            spread << name;
     }
+    text += leftOut;
     if (!spread.isEmpty())
         text += QString("The machine was busy: the runs of %1 spread by more than %2 times from the fastest to the "
                         "slowest, and so do their figures.\n")

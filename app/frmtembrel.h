@@ -69,9 +69,12 @@ private:
     QLineEdit* Box(TestKind test, BoxRole role, std::int16_t column) const;
     // The results shown, tab-separated, in three blocks: the program and the machine they
     // come from; one line per run shown, band by band from the top and run by run, its
-    // duration in microseconds last (a box not shown yet gives an empty field); and a line
-    // per test with finished runs: how many, the fastest, median and slowest, and the
-    // median as a multiple of Long Integer's, with a warning where the runs spread.
+    // duration in microseconds and a note whether a run interrupted it (a box not shown
+    // yet gives an empty field, a run under way says so for its figure); and a line per
+    // test with runs: how many the figures summarise, the fastest, median and slowest, and
+    // the median as a multiple of Long Integer's, from its finished runs that nothing
+    // interrupted, with a line per test that says which runs were left out and a warning
+    // where the runs spread.
     QString ResultsText() const;
     void CopyResults();
 
@@ -81,7 +84,13 @@ private:
     QPushButton* cmdVariant = nullptr;
     QPushButton* cmdStop = nullptr;
     QLineEdit* boxes[TestCount][RoleCount][RunsPerTest] = {}; // each a box family, by column
-    // Each finished run's duration in microseconds, by test and column.
-    std::optional<std::int64_t> durations[TestCount][RunsPerTest];
+    // What the copy knows of each run, by test and column: its duration in microseconds
+    // once it has finished (a run shown without one is under way), and whether a run
+    // started inside it interrupted it.
+    struct RunRecord {
+        std::optional<std::int64_t> microseconds;
+        bool interrupted = false;
+    };
+    RunRecord records[TestCount][RunsPerTest];
     QMenu* contextMenu = nullptr;
 };

@@ -17,9 +17,13 @@ void RunTest(RunWindow& window, TestKind test, Workload workload)
         return;
     runs = AddChecked(column, std::int16_t(1)); // taken before anything else, so a run
                                                 // started meanwhile gets the next column
+    // This run, its column's preparation too, falls inside every run under way.
+    for (int outer = 0; outer < window.UnderWayCount; ++outer)
+        window.MarkInterrupted(window.UnderWay[outer].test, window.UnderWay[outer].column);
     if (column > 0)
         window.PrepareColumn(test, column);
 
+    window.UnderWay[window.UnderWayCount++] = {test, column}; // a run started from here on interrupts it
     // Each run keeps its own mark: one started inside this run's pump marks the stopwatch
     // again, and this run's figure must still be its own duration.
     const RunMark mark{modTime::MarkStart(), MonotonicMicroseconds()};
@@ -32,6 +36,7 @@ void RunTest(RunWindow& window, TestKind test, Workload workload)
     window.ShowBox(test, BoxRole::Stop, column);
     ShowStopAndElapsed(window, test, column, mark);
     window.ShowEndOfRun(test, column);
+    --window.UnderWayCount; // runs end in the reverse order of their starts: this one is last
 }
 
 void ShowStopAndElapsed(RunWindow& window, TestKind test, std::int16_t column, const RunMark& mark)

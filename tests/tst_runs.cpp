@@ -38,6 +38,10 @@ RunWindow RecordingWindow()
     };
     window.ShowEndOfRun = [](TestKind, std::int16_t column) { runLog << QString("end of run %1").arg(column); };
     window.KeepDuration = [](TestKind, std::int16_t column, std::int64_t) { runLog << QString("duration %1").arg(column); };
+    window.MarkInterrupted = [](TestKind test, std::int16_t column) {
+        const char* tags[TestCount] = {"Lng", "Int", "Var"};
+        runLog << QString("interrupted %1 %2").arg(tags[int(test)]).arg(column);
+    };
     window.Pump = [] { runLog << "pump"; };
     return window;
 }
@@ -48,6 +52,29 @@ void ProbeWorkload(const ProgressSink& progress, const PumpEvents& pump)
     pump();
     progress("10");
     countNow += 1234;
+}
+
+// The runs that the pumps start, as a click that a pump delivers starts them: by how deep
+// the pumping run is nested (0: the outermost), each list one run after the other, by the
+// first pump at its depth; and the window they run in.
+QList<QList<TestKind>> startedInPump;
+RunWindow* pumpingWindow = nullptr;
+int depth = 0;
+
+void NestingWorkload(const ProgressSink&, const PumpEvents& pump)
+{
+    pump();
+}
+
+void PumpStartingRuns()
+{
+    if (depth < startedInPump.size()) {
+        const QList<TestKind> tests = std::exchange(startedInPump[depth], {});
+        ++depth;
+        for (TestKind test : tests)
+            RunTest(*pumpingWindow, test, NestingWorkload);
+        --depth;
+    }
 }
 
 } // namespace
@@ -131,6 +158,55 @@ private slots:
             "text Elapse 1 10", "show Stop 1", "text Stop 1 (time)", "count 12468", "text Elapse 1 1.234 seconds", "duration 1",
             "end of run 1"}));
         QCOMPARE(window.LngRuns, std::int16_t(3));
+    }
+
+    // A run started while others are under way, inside their pumps, marks each of them
+    // interrupted as it begins, before its column's preparation; a run that has ended, or
+    // a seventh run, which does nothing, marks none. Each row gives the outer run, the
+    // run counters before it (LngRuns, IntRuns, VarRuns), and the runs started by the
+    // pump at each depth; the log's marks and preparations are compared.
+    void shouldMarkEveryRunUnderWayInterrupted_data()
+    {
+        QTest::addColumn<TestKind>("test");
+        QTest::addColumn<QList<int>>("runsBefore");
+        QTest::addColumn<QList<QList<TestKind>>>("started");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("another test's run in the pump")
+            << TestKind::Lng << QList<int>{0, 0, 0} << QList<QList<TestKind>>{{TestKind::Int}}
+            << QStringList{"interrupted Lng 0"};
+        QTest::newRow("nested twice: the innermost interrupts both")
+            << TestKind::Var << QList<int>{0, 0, 0} << QList<QList<TestKind>>{{TestKind::Int}, {TestKind::Lng}}
+            << QStringList{"interrupted Var 0", "interrupted Var 0", "interrupted Int 0"};
+        QTest::newRow("two runs one after the other: the first has ended when the second begins")
+            << TestKind::Lng << QList<int>{0, 0, 0} << QList<QList<TestKind>>{{TestKind::Int, TestKind::Var}}
+            << QStringList{"interrupted Lng 0", "interrupted Lng 0"};
+        QTest::newRow("the same test's next column: marked before its preparation")
+            << TestKind::Lng << QList<int>{2, 0, 0} << QList<QList<TestKind>>{{TestKind::Lng}}
+            << QStringList{"prepare 2", "interrupted Lng 2", "prepare 3"};
+        QTest::newRow("a seventh run does nothing and interrupts nothing")
+            << TestKind::Int << QList<int>{6, 0, 0} << QList<QList<TestKind>>{{TestKind::Lng}} << QStringList{};
+    }
+
+    void shouldMarkEveryRunUnderWayInterrupted()
+    {
+        QFETCH(TestKind, test);
+        QFETCH(QList<int>, runsBefore);
+        QFETCH(QList<QList<TestKind>>, started);
+        QFETCH(QStringList, expected);
+        RunWindow window = RecordingWindow();
+        window.LngRuns = std::int16_t(runsBefore[0]);
+        window.IntRuns = std::int16_t(runsBefore[1]);
+        window.VarRuns = std::int16_t(runsBefore[2]);
+        startedInPump = started;
+        pumpingWindow = &window;
+        window.Pump = PumpStartingRuns;
+        RunTest(window, test, NestingWorkload);
+        QStringList marks;
+        for (const QString& line : runLog)
+            if (line.startsWith("interrupted ") || line.startsWith("prepare "))
+                marks << line;
+        QCOMPARE(marks, expected);
+        QCOMPARE(window.UnderWayCount, 0);
     }
 };
 

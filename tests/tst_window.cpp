@@ -233,6 +233,40 @@ protected:
     }
 };
 
+// A run of a test's plan: its test, the milliseconds that its box counts, and the
+// microseconds that the copy is given for it.
+struct PlannedRun {
+    TestKind test;
+    int milliseconds;
+    qint64 microseconds;
+};
+
+// The moments of an outer run with a run nested inside it at which a plan copies the results.
+enum class CopyMoment { InOuterBeforeNested, InNested, InOuterAfterNested, AfterBoth };
+
+// The copied results after their first block, each time of day as "(time)".
+QString CopiedRuns()
+{
+    static const QRegularExpression timeOfDay("\\d\\d:\\d\\d:\\d\\d");
+    return AfterTheHeader(QApplication::clipboard()->text()).replace(timeOfDay, "(time)");
+}
+
+// Ctrl+C on "&Run ALL 3", as a user presses it.
+void PressCtrlC(frmTembrel& window)
+{
+    QTest::keyClick(window.RunAllButton(), Qt::Key_C, Qt::ControlModifier);
+}
+
+// Hands the copy the microseconds that `microseconds` gives for each run, by test and
+// column, in place of the monotonic clock's.
+void GiveDurations(frmTembrel& window, std::function<qint64(TestKind test, std::int16_t column)> microseconds)
+{
+    window.runs.KeepDuration = [keep = window.runs.KeepDuration, microseconds](TestKind test, std::int16_t column,
+                                                                               std::int64_t) {
+        keep(test, column, microseconds(test, column));
+    };
+}
+
 void QuickWorkload(const ProgressSink& progress, const PumpEvents& pump)
 {
     pump();
@@ -243,6 +277,8 @@ void QuickWorkload(const ProgressSink& progress, const PumpEvents& pump)
 
 Q_DECLARE_METATYPE(Control)
 Q_DECLARE_METATYPE(UserAction)
+Q_DECLARE_METATYPE(PlannedRun)
+Q_DECLARE_METATYPE(CopyMoment)
 
 class TestWindow : public QObject {
     Q_OBJECT
@@ -696,7 +732,7 @@ private slots:
         const QStringList blocks = QApplication::clipboard()->text().split("\n\n");
         QCOMPARE(blocks.size(), 3);
         const QStringList run = blocks[1].split('\n').value(1).split('\t');
-        QCOMPARE(run.size(), 6);
+        QCOMPARE(run.size(), 7);
         QCOMPARE(run[4], elapsed);
         const qint64 copied = run[5].toLongLong();
         QVERIFY2(copied >= microseconds && copied <= microseconds + passed,
@@ -1033,22 +1069,25 @@ private slots:
 
     // Ctrl+C on any button copies every result shown, after the program and the machine they
     // come from: the runs band by band from the top and run by run, tab-separated, with
-    // their microseconds (a run still under way has no Stop and no duration yet), then each
-    // test's summary. In a box it copies the box's selection.
+    // their microseconds (a run still under way has no Stop and no duration yet, and its
+    // progress text is no figure), then each test's summary. In a box it copies the box's selection.
     void shouldCopyTheResults_data()
     {
         QTest::addColumn<Control>("focus");
         QTest::addColumn<bool>("withResults");
         QTest::addColumn<QString>("copied"); // after the header block
-        const QString all = "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\n"
-                            "Variants\t1\t09:49:21\t09:49:22\t1.016 seconds\t1016123\n"
-                            "Short Integer\t1\t09:49:23\t\t20\t\n"
-                            "Long Integer\t1\t09:49:19\t09:49:19\t.007 seconds\t7012\n"
-                            "Long Integer\t2\t09:49:20\t09:49:20\t.004 seconds\t4321\n"
+        const QString all = "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote\n"
+                            "Variants\t1\t09:49:21\t09:49:22\t1.016 seconds\t1016123\t\n"
+                            "Short Integer\t1\t09:49:23\t\tunder way\t\t\n"
+                            "Long Integer\t1\t09:49:19\t09:49:19\t.007 seconds\t7012\t\n"
+                            "Long Integer\t2\t09:49:20\t09:49:20\t.004 seconds\t4321\t\n"
                             "\n"
                             "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n"
                             "Variants\t1\t1016123\t1016123\t1016123\t179.31\n"
+                            "Short Integer\t0\t\t\t\t\n"
                             "Long Integer\t2\t4321\t5667\t7012\t1.00\n"
+                            "Left out of the figures of Short Integer: 1 run still under way; none is left to give "
+                            "figures.\n"
                             "The machine was busy: the runs of Long Integer spread by more than 1.3 times from the "
                             "fastest to the slowest, and so do their figures.\n";
         QTest::newRow("cmdRunALL3") << Control::RunAll << true << all;
@@ -1058,7 +1097,7 @@ private slots:
         QTest::newRow("cmdStop") << Control::End << true << all;
         QTest::newRow("fresh window: the headers alone")
             << Control::End << false
-            << "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\n\n"
+            << "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote\n\n"
                "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n";
         QTest::newRow("in a box: its selection") << Control::LongElapsed << true << ".004 seconds";
     }
@@ -1176,6 +1215,177 @@ private slots:
         QCOMPARE(copied.mid(copied.lastIndexOf("\n\n") + 2), summary);
     }
 
+    // A run started inside another interrupts it: its time falls inside the other's figure.
+    // The copy marks the interrupted run and keeps its figure as its box shows it; a run
+    // under way is copied as such. The summary leaves both out and says how many, and its
+    // multiples and its warning come from the other runs alone. Each row runs `earlier`,
+    // then `outer` with `nested` started inside it, with a controlled count and the
+    // microseconds given, and copies at each moment; `copied` is the copy at `moment`.
+    void shouldLeaveInterruptedRunsOutOfTheSummary_data()
+    {
+        QTest::addColumn<QList<PlannedRun>>("earlier");
+        QTest::addColumn<PlannedRun>("outer");
+        QTest::addColumn<PlannedRun>("nested");
+        QTest::addColumn<CopyMoment>("moment");
+        QTest::addColumn<QString>("copied"); // after the header block
+        const QList<PlannedRun> earlier{{TestKind::Lng, 2, 2100}, {TestKind::Var, 21, 21000}};
+        const PlannedRun outer{TestKind::Var, 38, 40000};
+        const PlannedRun nested{TestKind::Lng, 2, 1900};
+        const QString runsHeader = "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote\n";
+        const QString summaryHeader = "\nTest\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n";
+        QTest::newRow("in the outer run, before the nested one: under way")
+            << earlier << outer << nested << CopyMoment::InOuterBeforeNested
+            << runsHeader + "Variants\t1\t(time)\t(time)\t.021 seconds\t21000\t\n"
+                            "Variants\t2\t(time)\t\tunder way\t\t\n"
+                            "Long Integer\t1\t(time)\t(time)\t.002 seconds\t2100\t\n"
+                   + summaryHeader
+                   + "Variants\t1\t21000\t21000\t21000\t10.00\n"
+                     "Long Integer\t1\t2100\t2100\t2100\t1.00\n"
+                     "Left out of the figures of Variants: 1 run still under way.\n";
+        QTest::newRow("in the nested run: both under way, the outer one interrupted")
+            << earlier << outer << nested << CopyMoment::InNested
+            << runsHeader + "Variants\t1\t(time)\t(time)\t.021 seconds\t21000\t\n"
+                            "Variants\t2\t(time)\t\tunder way\t\tinterrupted by a run started during it\n"
+                            "Long Integer\t1\t(time)\t(time)\t.002 seconds\t2100\t\n"
+                            "Long Integer\t2\t(time)\t\tunder way\t\t\n"
+                   + summaryHeader
+                   + "Variants\t1\t21000\t21000\t21000\t10.00\n"
+                     "Long Integer\t1\t2100\t2100\t2100\t1.00\n"
+                     "Left out of the figures of Variants: 1 run still under way.\n"
+                     "Left out of the figures of Long Integer: 1 run still under way.\n";
+        QTest::newRow("in the outer run, after the nested one")
+            << earlier << outer << nested << CopyMoment::InOuterAfterNested
+            << runsHeader + "Variants\t1\t(time)\t(time)\t.021 seconds\t21000\t\n"
+                            "Variants\t2\t(time)\t\tunder way\t\tinterrupted by a run started during it\n"
+                            "Long Integer\t1\t(time)\t(time)\t.002 seconds\t2100\t\n"
+                            "Long Integer\t2\t(time)\t(time)\t.002 seconds\t1900\t\n"
+                   + summaryHeader
+                   + "Variants\t1\t21000\t21000\t21000\t10.50\n"
+                     "Long Integer\t2\t1900\t2000\t2100\t1.00\n"
+                     "Left out of the figures of Variants: 1 run still under way.\n";
+        QTest::newRow("after both: the interrupted figure shown, left out, no warning")
+            << earlier << outer << nested << CopyMoment::AfterBoth
+            << runsHeader + "Variants\t1\t(time)\t(time)\t.021 seconds\t21000\t\n"
+                            "Variants\t2\t(time)\t(time)\t.040 seconds\t40000\tinterrupted by a run started during it\n"
+                            "Long Integer\t1\t(time)\t(time)\t.002 seconds\t2100\t\n"
+                            "Long Integer\t2\t(time)\t(time)\t.002 seconds\t1900\t\n"
+                   + summaryHeader
+                   + "Variants\t1\t21000\t21000\t21000\t10.50\n"
+                     "Long Integer\t2\t1900\t2000\t2100\t1.00\n"
+                     "Left out of the figures of Variants: 1 run interrupted by a run started during it.\n";
+        QTest::newRow("every Long Integer run interrupted: no figures of it, no multiples")
+            << QList<PlannedRun>{} << PlannedRun{TestKind::Lng, 3, 23000} << PlannedRun{TestKind::Var, 20, 20000}
+            << CopyMoment::AfterBoth
+            << runsHeader + "Variants\t1\t(time)\t(time)\t.020 seconds\t20000\t\n"
+                            "Long Integer\t1\t(time)\t(time)\t.023 seconds\t23000\t"
+                            "interrupted by a run started during it\n"
+                   + summaryHeader
+                   + "Variants\t1\t20000\t20000\t20000\t\n"
+                     "Long Integer\t0\t\t\t\t\n"
+                     "Left out of the figures of Long Integer: 1 run interrupted by a run started during it; none is "
+                     "left to give figures.\n";
+        QTest::newRow("a run of the same test nested: the later column interrupts the earlier")
+            << QList<PlannedRun>{{TestKind::Lng, 2, 2000}} << PlannedRun{TestKind::Int, 2, 5000}
+            << PlannedRun{TestKind::Int, 3, 3000} << CopyMoment::AfterBoth
+            << runsHeader + "Short Integer\t1\t(time)\t(time)\t.005 seconds\t5000\t"
+                            "interrupted by a run started during it\n"
+                            "Short Integer\t2\t(time)\t(time)\t.003 seconds\t3000\t\n"
+                            "Long Integer\t1\t(time)\t(time)\t.002 seconds\t2000\t\n"
+                   + summaryHeader
+                   + "Short Integer\t1\t3000\t3000\t3000\t1.50\n"
+                     "Long Integer\t1\t2000\t2000\t2000\t1.00\n"
+                     "Left out of the figures of Short Integer: 1 run interrupted by a run started during it.\n";
+    }
+
+    void shouldLeaveInterruptedRunsOutOfTheSummary()
+    {
+        QFETCH(QList<PlannedRun>, earlier);
+        QFETCH(PlannedRun, outer);
+        QFETCH(PlannedRun, nested);
+        QFETCH(CopyMoment, moment);
+        QFETCH(QString, copied);
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        modTime::CountSource = ControlledCount;
+        countNow = 70000;
+        // The microseconds of each run by test and column, its column taken in the order
+        // of the runs' starts.
+        static qint64 microseconds[TestCount][RunsPerTest];
+        std::int16_t columns[TestCount] = {};
+        for (const PlannedRun& run : earlier + QList<PlannedRun>{outer, nested})
+            microseconds[int(run.test)][columns[int(run.test)]++] = run.microseconds;
+        GiveDurations(window, [](TestKind test, std::int16_t column) { return microseconds[int(test)][column]; });
+        // Each workload counts the milliseconds of its run; the outer one copies before it
+        // starts the nested run and after it, the nested one copies as it goes.
+        static frmTembrel* planWindow;
+        static PlannedRun running, nestedRun;
+        static QStringList copies;
+        planWindow = &window;
+        nestedRun = nested;
+        copies.clear();
+        for (const PlannedRun& run : earlier) {
+            running = run;
+            RunTest(window.runs, run.test,
+                    [](const ProgressSink&, const PumpEvents&) { countNow += running.milliseconds; });
+        }
+        running = outer;
+        RunTest(window.runs, outer.test, [](const ProgressSink&, const PumpEvents&) {
+            countNow += running.milliseconds;
+            PressCtrlC(*planWindow);
+            copies << CopiedRuns();
+            RunTest(planWindow->runs, nestedRun.test, [](const ProgressSink&, const PumpEvents&) {
+                countNow += nestedRun.milliseconds;
+                PressCtrlC(*planWindow);
+                copies << CopiedRuns();
+            });
+            PressCtrlC(*planWindow);
+            copies << CopiedRuns();
+        });
+        PressCtrlC(window);
+        copies << CopiedRuns();
+        QCOMPARE(copies.size(), 4);
+        // Line by line, the summary first: a difference shows as the line that differs.
+        const QStringList copiedBlocks = copies[int(moment)].split("\n\n"), expectedBlocks = copied.split("\n\n");
+        QCOMPARE(copiedBlocks.size(), 2);
+        QCOMPARE(copiedBlocks[1].split('\n'), expectedBlocks[1].split('\n'));
+        QCOMPARE(copiedBlocks[0].split('\n'), expectedBlocks[0].split('\n'));
+    }
+
+    // Two "Run ALL 3" waiting in the queue, the second delivered by the first Long run's
+    // pump: that Long run alone is interrupted, and the multiples are of Long Integer's
+    // other run, as the real workloads run them and the keys' copy reads them.
+    void shouldSummariseRunAllNestedInsideRunAll()
+    {
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        GiveDurations(window, [](TestKind test, std::int16_t column) {
+            constexpr qint64 microseconds[TestCount][2] = {{40000, 2000}, {3000, 3400}, {20000, 23000}};
+            return microseconds[int(test)][column];
+        });
+        FinishLog log;
+        log.Watch(window);
+        QueueClick(window.RunAllButton());
+        QueueClick(window.RunAllButton());
+        QTRY_COMPARE_WITH_TIMEOUT(log.finished.size(), 6, 60000);
+        QCOMPARE(log.finished, (QStringList{"Lng 1", "Int 0", "Var 0", "Lng 0", "Int 1", "Var 1"}));
+        window.RunAllButton()->setFocus();
+        PressCtrlC(window);
+        const QStringList blocks = CopiedRuns().split("\n\n");
+        QCOMPARE(blocks.size(), 2);
+        QCOMPARE(blocks[1].split('\n'), (QStringList{
+            "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer",
+            "Variants\t2\t20000\t21500\t23000\t10.75",
+            "Short Integer\t2\t3000\t3200\t3400\t1.60",
+            "Long Integer\t1\t2000\t2000\t2000\t1.00",
+            "Left out of the figures of Long Integer: 1 run interrupted by a run started during it.",
+            ""}));
+        QStringList notes; // each run's microseconds and note
+        for (const QString& line : blocks[0].split('\n').mid(1, 6))
+            notes << line.section('\t', 5);
+        QCOMPARE(notes, (QStringList{"20000\t", "23000\t", "3000\t", "3400\t",
+                                     "40000\tinterrupted by a run started during it", "2000\t"}));
+    }
+
     // The block that names the program and the machine, first in every copy of the results.
     void shouldNameTheProgramAndTheMachine()
     {
@@ -1213,8 +1423,8 @@ private slots:
         QCOMPARE(copy->shortcut(), QKeySequence(QKeySequence::Copy));
         copy->trigger();
         QCOMPARE(AfterTheHeader(QApplication::clipboard()->text()),
-                 QString("Test\tRun\tStart\tStop\tElapsed\tMicroseconds\n"
-                         "Long Integer\t1\tStart\t\t\t2345\n\n"
+                 QString("Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote\n"
+                         "Long Integer\t1\tStart\t\t\t2345\t\n\n"
                          "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n"
                          "Long Integer\t1\t2345\t2345\t2345\t1.00\n"));
     }

@@ -247,12 +247,12 @@ class ResultBoxes(Scenario):
     def test_ctrl_c_on_a_button_copies_every_result(self):
         self.desktop.key("ctrl+c")
         t = self.texts
-        runs = "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\n" + "".join(
+        runs = "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote\n" + "".join(
             f"Long Integer\t{run}\t" + "\t".join(t[f"Long Integer, run {run}, {role}"] for role in ROLES) + "\t"
             for run in (1, 2))
         poll(10, lambda: (self.desktop.clipboard() or "").startswith("Program\t"))
         _, copied_runs, _ = copied_blocks(self.desktop.clipboard())
-        self.assertEqual(re.sub(r"\t\d+\n", "\t", copied_runs), runs)
+        self.assertEqual(re.sub(r"\t\d+\t\n", "\t", copied_runs), runs, "one run after the other: neither interrupted")
 
     def test_tab_into_a_box_selects_its_whole_text(self):
         self.desktop.key("Tab")
@@ -414,12 +414,12 @@ class CopiedResults(Scenario):
         self.assertRegex(header, r"^Program\tInteger versus Variant Tembrel \d+\.\d+\nProcessor\t.+\nCores\t\d+\n"
                                  r"System\t.+\nCompiler\t.+\nQt\t6\.\d+\.\d+\nCopied\t.+\n$")
         lines = runs.splitlines()
-        self.assertEqual(lines[0], "Test\tRun\tStart\tStop\tElapsed\tMicroseconds")
+        self.assertEqual(lines[0], "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote")
         medians = {}
         for line, test in zip(lines[1:], ("Variants", "Short Integer", "Long Integer"), strict=True):
             with self.subTest(test):
-                name, run, start, stop, elapsed, microseconds = line.split("\t")
-                self.assertEqual((name, run), (test, "1"))
+                name, run, start, stop, elapsed, microseconds, note = line.split("\t")
+                self.assertEqual((name, run, note), (test, "1", ""))
                 self.assertEqual([start, stop, elapsed], [self.texts[f"{test}, run 1, {role}"] for role in ROLES])
                 # The box's figure counts whole milliseconds at both ends of the same interval.
                 figure = float(elapsed.split()[0])
@@ -493,6 +493,194 @@ class CopiedResultsKept(Scenario):
                     self.assertEqual(self.desktop.clipboard(), copied, "pasted after the end")
                 finally:
                     self.doCleanups()
+
+
+def run_spans(did):
+    """Each run's span in the log DID of what the program did, by its name ("Variants, run
+    1"): the line where it began (its Start box written or shown) and the line where its
+    Stop box was written, None while it is under way."""
+    spans = {}
+    for number, line in enumerate(did):
+        began = re.match(r"(?:text|show) (.+, run \d), Start(?:\t|$)", line)
+        if began and began[1] not in spans:
+            spans[began[1]] = [number, None]
+        ended = re.match(r"text (.+, run \d), Stop\t", line)
+        if ended and ended[1] in spans and spans[ended[1]][1] is None:
+            spans[ended[1]][1] = number
+    return spans
+
+
+def begun_inside(spans, run):
+    """The runs that began while RUN was under way, as SPANS (run_spans) have them."""
+    begun, ended = spans[run]
+    return {other for other, (other_begun, _) in spans.items()
+            if begun < other_begun and (ended is None or other_begun < ended)}
+
+
+def copied_rows(block):
+    """The copied runs' block as {run name: {field: text}}, in its order, after checking its
+    header line."""
+    lines = block.splitlines()
+    if lines[:1] != ["Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote"]:
+        raise AssertionError(f"the runs' header: {lines[:1]}")
+    rows = {}
+    for line in lines[1:]:
+        test, run, start, stop, elapsed, microseconds, note = line.split("\t")
+        rows[f"{test}, run {run}"] = {"Start": start, "Stop": stop, "Elapsed": elapsed,
+                                      "Microseconds": microseconds, "Note": note}
+    return rows
+
+
+def summary_of(rows, interrupted):
+    """The summary's lines that the finished runs ROWS (copied_rows) call for, where the
+    runs INTERRUPTED were interrupted: each test's figures worked out here from its other
+    runs."""
+    kept, left_out = {}, {}
+    for test in ("Variants", "Short Integer", "Long Integer"):
+        runs = [run for run in rows if run.startswith(f"{test}, ")]
+        if runs:
+            kept[test] = sorted(int(rows[run]["Microseconds"]) for run in runs if run not in interrupted)
+            left_out[test] = len(runs) - len(kept[test])
+    medians = {}
+    for test, microseconds in kept.items():
+        if microseconds:
+            middle = len(microseconds) // 2
+            medians[test] = (microseconds[middle] if len(microseconds) % 2
+                             else (microseconds[middle - 1] + microseconds[middle] + 1) // 2)
+    lines = ["Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer"]
+    for test, microseconds in kept.items():
+        if not microseconds:
+            lines.append(f"{test}\t0\t\t\t\t")
+            continue
+        multiple = f"{medians[test] / medians['Long Integer']:.2f}" if "Long Integer" in medians else ""
+        lines.append(f"{test}\t{len(microseconds)}\t{microseconds[0]}\t{medians[test]}\t{microseconds[-1]}\t{multiple}")
+    for test, count in left_out.items():
+        if count:
+            lines.append(f"Left out of the figures of {test}: "
+                         + ("1 run interrupted by a run started during it" if count == 1
+                            else f"{count} runs interrupted by a run started during them")
+                         + ("" if kept[test] else "; none is left to give figures") + ".")
+    spread = [test for test, microseconds in kept.items() if microseconds and microseconds[-1] > 1.3 * microseconds[0]]
+    if spread:
+        lines.append(f"The machine was busy: the runs of {', '.join(spread)} spread by more than 1.3 times from the "
+                     "fastest to the slowest, and so do their figures.")
+    return lines
+
+
+INTERRUPTED = "interrupted by a run started during it"
+
+
+class InterruptedRuns(Scenario):
+    """Runs started, and results copied, inside a run under way, by keys sent while the
+    program stands stopped at a known moment of that run: it stops itself as it writes the
+    run's Start box, and the keys wait in its queue for the run's first pass of the pump.
+    Which run began inside which is read from the log of what the program did (WhatItDid).
+    The copy marks each run that another interrupted, with its figure as its box shows it,
+    copies a run still under way as under way, and the summary leaves both out, says how
+    many, and takes its multiples of Long Integer and its warning from the other runs."""
+
+    logged = True
+    maxDiff = None
+
+    def setUp(self):
+        pass  # each test starts a program of its own, to stop inside a run of its own
+
+    def restart(self):
+        self.doCleanups()
+        Scenario.setUp(self)
+
+    def stopped_in(self, run, keys):
+        """A program started for the test, that starts RUN with KEYS and stands stopped as
+        it writes RUN's Start box."""
+        self.stop_at = f"text {run}, Start\t"
+        Scenario.setUp(self)
+        self.desktop.key(*keys)
+        self.assertTrue(self.program.wait_stopped(10), f"{run} began; the program did: {in_short(self.did.lines())}")
+
+    def copy(self):
+        """The results that Ctrl+C copies: their runs by name and their summary's lines."""
+        self.desktop.key("ctrl+c")
+        return self.pasted()
+
+    def pasted(self):
+        """The results copied, once the clipboard holds them: it is empty as each program
+        starts, none before it having copied on this desktop and lived on."""
+        self.assertTrue(poll(10, lambda: (self.desktop.clipboard() or "").startswith("Program\t")), "copied results")
+        _, runs, summary = copied_blocks(self.desktop.clipboard())
+        return copied_rows(runs), summary.splitlines()
+
+    def test_a_run_started_inside_another_is_marked_and_left_out_of_the_summary(self):
+        attempt(self.id(), self.run_all_inside_run_all, self.restart)
+
+    def run_all_inside_run_all(self):
+        # Enter, and Enter again as the first Run ALL 3's Long Integer run has begun.
+        self.stopped_in("Long Integer, run 1", ("Return",))
+        self.desktop.key("Return")
+        self.program.cont()
+        texts = self.figures(6)
+        self.assertIsNotNone(texts, "the six runs' figures over AT-SPI")
+        spans = run_spans(self.did.lines())
+        inside = {run: begun_inside(spans, run) for run in spans}
+        if not any(inside.values()):
+            raise NoVerdict(f"the second Enter came after the first Run ALL 3 had ended: {in_short(self.did.lines())}")
+        rows, summary = self.copy()
+        self.assertEqual(sorted(rows), sorted(spans), "a row for each run")
+        for run, row in rows.items():
+            with self.subTest(run):
+                self.assertEqual(row["Note"], INTERRUPTED if inside[run] else "",
+                                 f"runs begun inside it: {inside[run]}")
+                self.assertEqual([row[role] for role in ROLES], [texts[f"{run}, {role}"] for role in ROLES],
+                                 "as its boxes show it")
+                for other in inside[run]:  # inside its interval, so inside its figure
+                    self.assertGreaterEqual(int(row["Microseconds"]), int(rows[other]["Microseconds"]), other)
+        for run, row in rows.items():
+            self.assertRegex(row["Microseconds"], r"^\d+$", f"{run} finished")
+        self.assertEqual(summary, summary_of(rows, {run for run in inside if inside[run]}),
+                         "the summary of the runs that nothing interrupted")
+
+    # Ctrl+C sent among keys that start runs, as the program stands stopped in a Variants
+    # run: the runs that must begin inside which for the copy to come where the row says,
+    # and what is copied then: for each run its Stop, Elapsed, Microseconds and Note, and
+    # the summary's lines after its header.
+    COPIES_IN_A_RUN = (
+        ("Ctrl+C in a Variants run, before a Short Integer run begins in it", ("ctrl+c", "alt+s"),
+         (("Short Integer, run 1", "Variants, run 1"),),
+         {"Variants, run 1": ["", "under way", "", ""]},
+         ["Variants\t0\t\t\t\t",
+          "Left out of the figures of Variants: 1 run still under way; none is left to give figures."]),
+        ("Ctrl+C in a Long Integer run nested in a Variants run", ("alt+l", "ctrl+c", "alt+s"),
+         (("Long Integer, run 1", "Variants, run 1"), ("Short Integer, run 1", "Long Integer, run 1")),
+         {"Variants, run 1": ["", "under way", "", INTERRUPTED], "Long Integer, run 1": ["", "under way", "", ""]},
+         ["Variants\t0\t\t\t\t", "Long Integer\t0\t\t\t\t",
+          "Left out of the figures of Variants: 1 run still under way; none is left to give figures.",
+          "Left out of the figures of Long Integer: 1 run still under way; none is left to give figures."]),
+    )
+
+    def test_a_run_under_way_is_copied_as_under_way(self):
+        for what, keys, nesting, runs, summary in self.COPIES_IN_A_RUN:
+            with self.subTest(what):
+                try:
+                    attempt(f"{self.id()} {what}", lambda: self.copy_in_a_run(keys, nesting, runs, summary),
+                            self.restart)
+                finally:
+                    self.doCleanups()
+
+    def copy_in_a_run(self, keys, nesting, runs, summary):
+        self.stopped_in("Variants, run 1", ("alt+v",))
+        self.desktop.key(*keys)
+        self.program.cont()
+        texts = self.figures(len(nesting) + 1)
+        self.assertIsNotNone(texts, "the runs' figures over AT-SPI")
+        spans = run_spans(self.did.lines())
+        for inner, outer in nesting:
+            if inner not in begun_inside(spans, outer):
+                raise NoVerdict(f"{inner} did not begin inside {outer}: {in_short(self.did.lines())}")
+        rows, copied_summary = self.pasted()
+        self.assertEqual({run: [row["Stop"], row["Elapsed"], row["Microseconds"], row["Note"]]
+                          for run, row in rows.items()}, runs)
+        for run, row in rows.items():
+            self.assertEqual(row["Start"], texts[f"{run}, Start"], f"{run}'s Start")
+        self.assertEqual(copied_summary[1:], summary)
 
 
 class EndingInsideARun(Scenario):

@@ -505,10 +505,10 @@ class CopiedResultsKept(WineScenario):
     # The window's rows from the top, each with its first run; as Windows' text, every line
     # ends in CR LF.
     COPIED = re.compile(r"Program\tInteger versus Variant Tembrel [^\r]+\r\n(?:[A-Za-z]+\t[^\r]*\r\n){6}\r\n"
-                        r"Test\tRun\tStart\tStop\tElapsed\tMicroseconds\r\n"
-                        r"Variants\t1\t[^\t]+\t[^\t]+\t\d*\.\d+ seconds\t\d+\r\n"
-                        r"Short Integer\t1\t[^\t]+\t[^\t]+\t\d*\.\d+ seconds\t\d+\r\n"
-                        r"Long Integer\t1\t[^\t]+\t[^\t]+\t\d*\.\d+ seconds\t\d+\r\n\r\n"
+                        r"Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote\r\n"
+                        r"Variants\t1\t[^\t]+\t[^\t]+\t\d*\.\d+ seconds\t\d+\t\r\n"
+                        r"Short Integer\t1\t[^\t]+\t[^\t]+\t\d*\.\d+ seconds\t\d+\t\r\n"
+                        r"Long Integer\t1\t[^\t]+\t[^\t]+\t\d*\.\d+ seconds\t\d+\t\r\n\r\n"
                         r"Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\r\n"
                         r"(?:(?:Variants|Short Integer|Long Integer)\t1\t\d+\t\d+\t\d+\t\d+\.\d\d\r\n){3}")
 
