@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "application.h"
+#include "failure.h"
 #include "frmtembrel.h"
 #include "machine.h"
 #include "modtime.h"
@@ -42,10 +43,33 @@ static int AnswerArguments(int argc, char** argv)
     return 0;
 }
 
+// The fewest files that a start of the window holds open at once beyond those open before
+// it, on the window system that needs fewest: measured with ulimit -n, the window opens on
+// X11 with 5 more than the standard three (its connection, GLib's wakeup, a font file...),
+// on Wayland with 12. With fewer, every start ends inside Qt or GLib, in a trap or a
+// crash, without a word of ours.
+static constexpr int filesToStart = 5;
+
+// Whether the program may open the files its start needs; if not, says so in one line.
+static bool MayOpenFilesToStart()
+{
+    long limit = 0;
+    const int openable = OpenableFiles(filesToStart, limit);
+    if (openable >= filesToStart)
+        return true;
+    std::fprintf(stderr,
+                 "tembrel: the window cannot be opened: at the limit of %ld open files (ulimit -n) the program may "
+                 "open %d more, and a start needs %d\n",
+                 limit, openable, filesToStart);
+    return false;
+}
+
 int main(int argc, char** argv)
 {
     if (int status = AnswerArguments(argc, argv); status >= 0)
         return status;
+    if (!MayOpenFilesToStart())
+        return 1;
     modTime::BindCount();
     auto application = StartApplication(argc, argv);
     frmTembrel window;
