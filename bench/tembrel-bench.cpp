@@ -158,7 +158,7 @@ std::string_view GivenFilter(int argc, char** argv, std::string_view& source)
     constexpr std::string_view option = "--benchmark_filter=";
     for (int i = argc - 1; i >= 1; --i)
         if (std::string_view argument = argv[i]; argument.starts_with(option)) {
-            source = "--benchmark_filter=";
+            source = option;
             return argument.substr(option.size());
         }
     source = "BENCHMARK_FILTER";
