@@ -44,8 +44,8 @@ static int AnswerArguments(int argc, char** argv)
 }
 
 // The fewest files that a start of the window holds open at once beyond those open before
-// it, measured with ulimit -n: on X11 5 more than the standard three (its connection,
-// GLib's wakeup, a font file...), on Wayland 11. With fewer, every start ended inside Qt
+// it (the standard three), measured with ulimit -n: on X11 5 (its connection, GLib's
+// wakeup, a font file...), on Wayland 11. With fewer, every start ended inside Qt
 // or GLib, in a trap or a crash, without a word of ours. Which window system Qt takes is
 // known beforehand where QT_QPA_PLATFORM names Wayland alone; otherwise the fewer count.
 static int FilesToStart()
