@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "application.h"
+#include "failure.h"
 #include "frmtembrel.h"
 #include "machine.h"
 #include "modtime.h"
@@ -42,10 +43,38 @@ static int AnswerArguments(int argc, char** argv)
     return 0;
 }
 
+// The fewest files that a start of the window holds open at once beyond those open before
+// it (the standard three), measured with ulimit -n: on X11 5 (its connection, GLib's
+// wakeup, a font file...), on Wayland 11. With fewer, every start ended inside Qt
+// or GLib, in a trap or a crash, without a word of ours. Which window system Qt takes is
+// known beforehand where QT_QPA_PLATFORM names Wayland alone; otherwise the fewer count.
+static int FilesToStart()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.startsWith("wayland") && !platform.contains(';') ? 11 : 5;
+}
+
+// Whether the program may open the files its start needs; if not, says so in one line.
+static bool MayOpenFilesToStart()
+{
+    const int needed = FilesToStart();
+    long limit = 0;
+    const int openable = OpenableFiles(needed, limit);
+    if (openable >= needed)
+        return true;
+    std::fprintf(stderr,
+                 "tembrel: the window cannot be opened: at the limit of %ld open files (ulimit -n) the program may "
+                 "open %d more, and a start needs %d\n",
+                 limit, openable, needed);
+    return false;
+}
+
 int main(int argc, char** argv)
 {
     if (int status = AnswerArguments(argc, argv); status >= 0)
         return status;
+    if (!MayOpenFilesToStart())
+        return 1;
     modTime::BindCount();
     auto application = StartApplication(argc, argv);
     frmTembrel window;

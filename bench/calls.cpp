@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -252,6 +253,13 @@ void PrintSummary(const CallsRequest& request, const std::vector<std::int64_t>& 
         PrintRow(request.format, {busyLine});
 }
 
+// The one line that says the standard output was lost, with its reason where one is known.
+void ReportLostOutput(int reason)
+{
+    std::fprintf(stderr, "tembrel-bench: error: the standard output could not be written%s%s\n",
+                 reason ? ": " : "", reason ? std::strerror(reason) : "");
+}
+
 } // namespace
 
 const ProgressSink& KeepLastText()
@@ -324,6 +332,7 @@ int RunCalls(int argc, char** argv)
         const TimedCall timed = Call(*request.workload);
         microseconds.push_back(timed.microseconds);
         PrintCall(request, call, timed);
+        FlushOrEnd();
     }
     if (request.format != Format::Lines)
         PrintSummary(request, microseconds);
@@ -342,7 +351,15 @@ int CloseStandardOutput(int status)
     }
     if (!lost)
         return status;
-    std::fprintf(stderr, "tembrel-bench: error: the standard output could not be written%s%s\n",
-                 reason ? ": " : "", reason ? std::strerror(reason) : "");
+    ReportLostOutput(reason);
     return 1;
+}
+
+void FlushOrEnd()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return;
+    ReportLostOutput(errno);
+    std::_Exit(1);
 }

@@ -37,6 +37,12 @@ int RunCalls(int argc, char** argv);
 // output closed before the start is no error while nothing is written to it.
 int CloseStandardOutput(int status);
 
+// Hands what the program printed on to the standard output at once; where it could not be
+// written, ends the program with status 1 after CloseStandardOutput's line. A reader that
+// has gone (with SIGPIPE ignored) or a full disk ends the calls at the next one, not after
+// thousands of calls that nobody reads.
+void FlushOrEnd();
+
 // A progress sink that keeps the last text and a pump that does nothing, as headless
 // calls have them.
 const ProgressSink& KeepLastText();

@@ -40,8 +40,11 @@ void CountPerAddition(benchmark::State& state)
                                                  | benchmark::Counter::kInvert);
 }
 
+// Each benchmark first hands the library's report so far to the standard output: a reader
+// that has gone ends the program before another benchmark runs for nobody.
 void BM_Workload(benchmark::State& state, Workload run)
 {
+    FlushOrEnd();
     for (auto _ : state) {
         run(KeepLastText(), PumpNothing());
         benchmark::DoNotOptimize(LastProgress());
@@ -51,6 +54,7 @@ void BM_Workload(benchmark::State& state, Workload run)
 
 void BM_Reference(benchmark::State& state, Reference run)
 {
+    FlushOrEnd();
     for (auto _ : state)
         run();
     CountPerAddition(state);
@@ -67,6 +71,7 @@ double Median(std::vector<double> values)
 // same moments of a machine whose speed varies: the medians of each and of their ratio.
 void BM_Ratio(benchmark::State& state, Workload run, Reference reference)
 {
+    FlushOrEnd();
     std::vector<double> workloadMs, referenceMs, ratios;
     auto timed = [](auto call) {
         auto begin = std::chrono::steady_clock::now();
@@ -143,9 +148,37 @@ bool IsOneOf(std::string_view word, std::string_view words)
     }
 }
 
-// Whether every checked option has one of its values; if not, says which on standard error.
+// The library compiles its filter as a regular expression whose parser recurses at every
+// character: some 20,000 overflow the stack. This is far beyond every name joined by "|"
+// (119 characters) and far below where the parser runs out (over 14,000 here).
+constexpr std::size_t longestFilter = 1000;
+
+// The filter the library will take: the last --benchmark_filter=, else the variable
+// BENCHMARK_FILTER, as the library reads it; and where it came from.
+std::string_view GivenFilter(int argc, char** argv, std::string_view& source)
+{
+    constexpr std::string_view option = "--benchmark_filter=";
+    for (int i = argc - 1; i >= 1; --i)
+        if (std::string_view argument = argv[i]; argument.starts_with(option)) {
+            source = option;
+            return argument.substr(option.size());
+        }
+    source = "BENCHMARK_FILTER";
+    const char* variable = std::getenv("BENCHMARK_FILTER");
+    return variable ? variable : "";
+}
+
+// Whether every checked option has one of its values, and the filter a length the library
+// can take; if not, says which on standard error. A filter that is no regular expression
+// the library refuses itself ("Could not compile benchmark re: ..."), and runs nothing.
 bool CheckOptions(int argc, char** argv)
 {
+    std::string_view source;
+    if (std::string_view filter = GivenFilter(argc, argv, source); filter.size() > longestFilter) {
+        std::fprintf(stderr, "tembrel-bench: error: %.*s: expected a filter of at most %zu characters, not %zu\n",
+                     int(source.size()), source.data(), longestFilter, filter.size());
+        return false;
+    }
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         for (const CheckedOption& option : checkedOptions) {

@@ -55,3 +55,22 @@ long OpenFileLimitReached()
     return static_cast<long>(limit.rlim_cur);
 #endif
 }
+
+int OpenableFiles(int enough, long& limit)
+{
+    limit = 0;
+#if defined(_WIN32)
+    return enough;
+#else
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
+        return enough;
+    limit = static_cast<long>(files.rlim_cur);
+    // A new file takes the lowest number below the limit that no open file holds.
+    int openable = 0;
+    for (long number = 0; number < limit && openable < enough; ++number)
+        if (fcntl(static_cast<int>(number), F_GETFD) == -1 && errno == EBADF)
+            ++openable;
+    return openable;
+#endif
+}

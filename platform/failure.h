@@ -19,3 +19,7 @@ void SetFailureNotice(FailureNotice notice);
 // The process's limit of open files where it has that many open, else 0: a library that
 // found no file it needed (its fonts, say) may have been refused for that reason alone.
 long OpenFileLimitReached();
+
+// How many more files the process may open at once, counted up to `enough`, and its limit
+// of open files (0: none). Windows has no such limit: `enough`.
+int OpenableFiles(int enough, long& limit);

@@ -54,6 +54,16 @@ WaitingMessages TakeWaitingMessages()
     return WaitingMessages::Messages;
 }
 
+bool ShownByWineX11()
+{
+    return GetModuleHandleW(L"winex11.drv") != nullptr;
+}
+
+bool HoldsWineXWindow(std::uintptr_t window)
+{
+    return GetPropW(reinterpret_cast<HWND>(window), L"__wine_x11_whole_window") != nullptr;
+}
+
 #else
 
 bool WindowMessagesMayWait()
@@ -64,6 +74,16 @@ bool WindowMessagesMayWait()
 WaitingMessages TakeWaitingMessages()
 {
     return WaitingMessages::Messages;
+}
+
+bool ShownByWineX11()
+{
+    return false;
+}
+
+bool HoldsWineXWindow(std::uintptr_t)
+{
+    return false;
 }
 
 #endif

@@ -5,12 +5,14 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "clipboardhandover.h"
 #include "failure.h"
+#include "windowmessages.h"
 #include "x11events.h"
 
 // The toolkit hands its clipboard on when the application object is torn down, which an
@@ -54,10 +56,26 @@ private:
 };
 } // namespace
 
+// Under Wine, another X client's destruction of the window reaches the program as no
+// message at all (windowmessages.h): the program looks four times a second whether Wine
+// still holds the window's X window.
+static void EndWhenWineDropsTheXWindow(const QWidget* window)
+{
+    if (!ShownByWineX11())
+        return;
+    auto* watch = new QTimer(QCoreApplication::instance());
+    QObject::connect(watch, &QTimer::timeout, watch, [window = QPointer<const QWidget>(window)] {
+        if (window && window->internalWinId() && !HoldsWineXWindow(window->internalWinId()))
+            EndProgramNow(0);
+    });
+    watch->start(250);
+}
+
 void EndProgramWhenDestroyed(const QWidget* window)
 {
     static DestructionWatch watch(window); // for the life of the program
     QCoreApplication::instance()->installNativeEventFilter(&watch);
+    EndWhenWineDropsTheXWindow(window);
 }
 
 // Qt ends with an abort and several lines when it cannot start; we say why in one line.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # tembrel-bench on arguments that are not one of its forms, and on a standard output that
 # cannot be written: exit status 2 for arguments it refuses, with a one-line reason that
-# names the wrong argument (then, for its calls form, the usage), and no call run; status 1
+# names the wrong argument (then, for its calls form, the usage), and no call run; a filter
+# too long for the benchmark library's regular expressions (in an argument or in its
+# variable BENCHMARK_FILTER) refused before the library sees it; status 1
 # with a one-line reason when its output is lost. And what is no error: --help and
 # --version, whatever else is given; zero calls, also with standard output closed.
 #
@@ -24,6 +26,12 @@ usage='usage: tembrel-bench --workload=long|short|variant --calls=N [--micros]'
 usage_end='   or: tembrel-bench --version'
 count='a count from 0 to 2147483647'
 full="tembrel-bench: error: the standard output could not be written: No space left on device"
+# Filters of a length the library's regular expressions can take, and beyond: a filter
+# that matches nothing is the library's to report, one too long is refused before it.
+filter_1000=nomatch$(printf 'x%.0s' {1..993})
+filter_1001=${filter_1000}x
+filter_20000=$(printf 'a%.0s' {1..20000})
+too_long="expected a filter of at most 1000 characters, not"
 
 # arguments | standard output: pipe (read back), full (/dev/full) or closed | exit status |
 # first line of standard error ("" for none) | the rest of standard error: "usage" (the
@@ -61,6 +69,12 @@ rows=(
     "--bogus|pipe|2|tembrel-bench: error: unrecognized command-line flag: --bogus||"
     "--benchmark_filter=nomatch|pipe|2|Failed to match any benchmarks against regex: nomatch||"
     "--benchmark_filter=[|pipe|2|Could not compile benchmark re: Unexpected character within '[...]' in regular expression||"
+    "--benchmark_filter=$filter_1000|pipe|2|Failed to match any benchmarks against regex: $filter_1000||"
+    "--benchmark_filter=$filter_1001|pipe|2|tembrel-bench: error: --benchmark_filter=: $too_long 1001||"
+    "--benchmark_filter=$filter_20000|pipe|2|tembrel-bench: error: --benchmark_filter=: $too_long 20000||"
+    "--benchmark_filter=floor --benchmark_filter=$filter_20000 --benchmark_list_tests=true|pipe|2|tembrel-bench: error: --benchmark_filter=: $too_long 20000||"
+    "BENCHMARK_FILTER=$filter_20000 --benchmark_list_tests=true|pipe|2|tembrel-bench: error: BENCHMARK_FILTER: $too_long 20000||"
+    "BENCHMARK_FILTER=$filter_20000 --benchmark_filter=nomatch|pipe|2|Failed to match any benchmarks against regex: nomatch||"
     "--benchmark_format=bogus|pipe|2|tembrel-bench: error: --benchmark_format=bogus: expected console|json|csv||"
     "--benchmark_out_format=xml|pipe|2|tembrel-bench: error: --benchmark_out_format=xml: expected console|json|csv||"
     "--benchmark_color=|pipe|2|tembrel-bench: error: --benchmark_color=: expected auto|true|false||"
@@ -85,9 +99,16 @@ rows=(
     "--bogus --help|pipe|0|||usage"
 )
 
-# Run under its installed name, which the benchmark library puts in front of its errors.
+# Run under its installed name, which the benchmark library puts in front of its errors;
+# leading words NAME=value go into its environment.
 run() {
-    (exec -a tembrel-bench "$bench" "$@")
+    (
+        while [[ ${1-} =~ ^[A-Z_]+= ]]; do
+            export "$1"
+            shift
+        done
+        exec -a tembrel-bench "$bench" "$@"
+    )
 }
 
 # Standard output as the row expects it: empty, the version line or the help.
@@ -123,9 +144,9 @@ for row in "${rows[@]}"; do
     esac
     after_ok=$?
     if [ "$got" = "$status" ] && [ "$err" = "$message" ] && [ $after_ok -eq 0 ] && stdout_is "$out_kind" "$out"; then
-        echo "ok - $arguments ($output)"
+        echo "ok - ${arguments:0:100} ($output)"
     else
-        echo "not ok - $arguments ($output: exit status $got, stderr \"$err\" then \"${more%%$'\n'*}\", stdout \"${out%%$'\n'*}\")"
+        echo "not ok - ${arguments:0:100} ($output: exit status $got, stderr \"${err:0:200}\" then \"${more%%$'\n'*}\", stdout \"${out%%$'\n'*}\")"
         failed=1
     fi
 done

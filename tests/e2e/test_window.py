@@ -1002,6 +1002,26 @@ class StartUpFailure(Scenario):
                 self.assertEqual(program.wait_exit(5), 1, "the exit status once the box is dismissed")
                 self.assertEqual(self.failure_lines(program), [f"tembrel: {cause}"])
 
+    def test_too_few_files_to_start(self):
+        """Below the files a start needs, the program says so in one line of its own and
+        ends with status 1, before Qt or GLib could end it in a trap (status 133 at 5 and 6).
+        The row of 8 above is the least it lets through, which reaches the fonts."""
+        if sanitized(BINARY):
+            self.skipTest("the sanitizers' runtime opens files of its own")
+        for open_files in (4, 5, 6, 7):
+            with self.subTest(open_files=open_files):
+                program_name = f"{self.id().split('.')[-1]}-{open_files}"
+                if os.path.exists(self.log_of(program_name)):
+                    os.remove(self.log_of(program_name))
+                command = ["sh", "-c", f'ulimit -n {open_files} && exec "$0"', BINARY]
+                program = self.desktop.start_program(command, program_name, main_window=False)
+                self.addCleanup(program.close)
+                self.assertEqual(program.wait_exit(10), 1, "the exit status")
+                with open(self.log_of(program_name), errors="replace") as log:
+                    self.assertEqual(log.read(), f"tembrel: the window cannot be opened: at the limit of {open_files} "
+                                                 f"open files (ulimit -n) the program may open {open_files - 3} "
+                                                 "more, and a start needs 5\n")
+
 
 # ---- no display
 

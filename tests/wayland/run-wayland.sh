@@ -2,7 +2,8 @@
 # The window under Wayland alone: in a headless weston of its own, with no X display, the
 # program must open its window on Qt's Wayland platform plugin, show its buttons, and end
 # with status 0 when "End" is pressed. It is pressed over AT-SPI, on a session bus of our
-# own, as weston's headless backend has no input device to press it with.
+# own, as weston's headless backend has no input device to press it with. Started with too
+# few files left to open, it must say so in one line and end with status 1.
 #
 #   run-wayland.sh path/to/tembrel OUTPUT_DIR
 set -uo pipefail
@@ -77,4 +78,16 @@ wait "$app"
 status=$?
 [ "$status" -eq 0 ] || fail "tembrel ended with status $status; see $out/tembrel.log"
 grep -qi 'wayland' "$out/tembrel.log" && fail "tembrel said of Wayland: $(grep -i wayland "$out/tembrel.log" | head -n 1)"
-echo "ok: the window opened under weston's headless Wayland and End ended it with status 0"
+
+# Below the files a start on Wayland needs, one line of the program's own and status 1,
+# where GLib ended it in a trap (status 133 at 8) or Qt's Wayland plugin in a crash (139 at
+# 10 and 13). The files open before it (3 or more) decide how many more it may open.
+for limit in 8 10 13; do
+    said=$( (ulimit -n "$limit" && exec env -u QT_SCALE_FACTOR -u QT_FONT_DPI QT_QPA_PLATFORM=wayland \
+        WAYLAND_DISPLAY="$socket" LANG=C.UTF-8 "$bin") </dev/null 2>&1)
+    status=$?
+    refusal="^tembrel: the window cannot be opened: at the limit of $limit open files \(ulimit -n\) the program may open [0-9]+ more, and a start needs 11\$"
+    [ "$status" -eq 1 ] && [[ $said =~ $refusal ]] ||
+        fail "at ulimit -n $limit: exit status $status, said \"${said:0:300}\""
+done
+echo "ok: the window opened under weston's headless Wayland and End ended it with status 0; with too few files left to open, it said so"

@@ -217,9 +217,12 @@ class WineScenario(unittest.TestCase):
 
     def end(self, ending, during_a_run=False):
         """Ends the program: "End" clicks "&End", "close" is the window manager's close,
+        "destroy" another X client's destruction of the window (xdotool windowclose),
         anything else the keys named. During a run, the window manager's close is sent as
         the window manager sends it, not asked of it: it would pass it on in its own time."""
-        if ending == "End":
+        if ending == "destroy":
+            desktop.xdotool("windowclose", self.program.window)
+        elif ending == "End":
             x, y, w, h = BUTTONS["End"]
             self.program.click(x + w // 2, y + h // 2)
         elif ending == "close" and during_a_run:
@@ -448,14 +451,15 @@ class NestedRun(WineScenario):
 
 
 class Ending(WineScenario):
-    """Esc, a click on "&End" and the window manager's close, with the program idle, or
-    stopped inside a Variants run started by Alt+V."""
+    """Esc, a click on "&End", the window manager's close and the window destroyed by
+    another X client, with the program idle, or stopped inside a Variants run started by
+    Alt+V."""
 
     def setUp(self):
         pass  # each way starts a program of its own
 
     def test_each_way_ends_the_program_with_status_0(self):
-        for ending in ("Escape", "End", "close"):
+        for ending in ("Escape", "End", "close", "destroy"):
             for during_a_run in (False, True):
                 with self.subTest(ending=ending, during_a_run=during_a_run):
                     WineScenario.setUp(self)
@@ -471,13 +475,18 @@ class Ending(WineScenario):
     def ends_inside_the_run(self, ending):
         """The program, stopped inside a Variants run seen under way, is sent the ending
         and let go a slice at a time: it is gone within SLICES_TO_THE_END slices, where a
-        program that let the run go on would still run for most of it."""
+        program that let the run go on would still run for most of it. The destruction of
+        its X window the program looks for four times a second by its own clock, which
+        slices cannot judge: it is let go at once, and must end all the same."""
         started = self.stop_inside_run(lambda: desktop.key("alt+v"))
         if not started:
             self.program.cont()
             self.fail("Alt+V started no run seen under way")
         self.end(ending, during_a_run=True)
-        self.assertEndsAtOnce()
+        if ending == "destroy":
+            self.program.cont()
+        else:
+            self.assertEndsAtOnce()
 
 
 def without_copy_time(text):
