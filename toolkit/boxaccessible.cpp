@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 #if QT_CONFIG(accessibility_atspi_bridge)
 #include <QDBusConnection>
@@ -13,8 +16,6 @@
 #include <QHash>
 #include <QPointer>
 #include <QXmlStreamReader>
-
-#include <algorithm>
 #endif
 
 namespace {
@@ -123,6 +124,27 @@ public:
 
     void scrollToSubstring(int, int) override {} // every result shows whole in its box
 
+    // A screen reader reads a box character by character, word by word, or whole. Qt's own
+    // reading of the item at an offset loops for good where no boundary follows it (a word
+    // or sentence at the end of the text), so the box answers these itself.
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                             int* endOffset) const override
+    {
+        return item(offset, type, -1, startOffset, endOffset);
+    }
+
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                         int* endOffset) const override
+    {
+        return item(offset, type, 0, startOffset, endOffset);
+    }
+
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                            int* endOffset) const override
+    {
+        return item(offset, type, 1, startOffset, endOffset);
+    }
+
     // One run of no attributes over the whole text. A screen reader reads a text run by
     // run: runs that end where they begin (Qt's own) cost it the last character.
     QString attributes(int, int* startOffset, int* endOffset) const override
@@ -130,6 +152,51 @@ public:
         *startOffset = 0;
         *endOffset = characterCount();
         return {};
+    }
+
+private:
+    // Where the items of TYPE begin, from 0, and the text's length after them: its
+    // characters, its words (each with the spaces after it), or the whole text, which is one
+    // line of one sentence.
+    QList<int> itemStarts(QAccessible::TextBoundaryType type) const
+    {
+        const QString shown = box()->text();
+        QList<int> starts{0};
+        if (type == QAccessible::CharBoundary || type == QAccessible::WordBoundary) {
+            QTextBoundaryFinder finder(
+                type == QAccessible::CharBoundary ? QTextBoundaryFinder::Grapheme : QTextBoundaryFinder::Word, shown);
+            for (int at = finder.toNextBoundary(); at > 0 && at < shown.size(); at = finder.toNextBoundary()) {
+                if (type == QAccessible::CharBoundary || finder.boundaryReasons().testFlag(QTextBoundaryFinder::StartOfItem))
+                    starts.append(at);
+            }
+        }
+        if (!shown.isEmpty())
+            starts.append(int(shown.size()));
+        return starts;
+    }
+
+    // The item of TYPE that holds OFFSET (-1: the end of the text, as Qt's callers write it),
+    // or the one STEP items before or after it; an empty item at either end where there is
+    // none, and offsets of -1 for an offset outside the text.
+    QString item(int offset, QAccessible::TextBoundaryType type, int step, int* startOffset, int* endOffset) const
+    {
+        const QString shown = box()->text();
+        if (offset == -1)
+            offset = int(shown.size());
+        if (offset < 0 || offset > shown.size()) {
+            *startOffset = *endOffset = -1;
+            return {};
+        }
+        const QList<int> starts = itemStarts(type);
+        const qsizetype holding = std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1;
+        const qsizetype wanted = holding + step; // at the text's end, the empty item after the last
+        if (wanted < 0 || wanted >= starts.size() - 1) {
+            *startOffset = *endOffset = wanted < 0 ? 0 : int(shown.size());
+            return {};
+        }
+        *startOffset = starts[wanted];
+        *endOffset = starts[wanted + 1];
+        return shown.mid(*startOffset, *endOffset - *startOffset);
     }
 };
 
@@ -148,7 +215,8 @@ struct Declared {
     QHash<QString, QHash<QString, QString>> properties; // interface, property: "read" or "readwrite"
 };
 
-// The interfaces that D-Bus itself gives every object, and that the bridge leaves to QtDBus.
+// The interfaces that D-Bus gives every object and the bridge leaves to QtDBus (libdbus
+// answers org.freedesktop.DBus.Peer before any object sees it).
 struct StandardMethod {
     const char* interface;
     const char* method;
@@ -159,8 +227,6 @@ constexpr StandardMethod StandardMethods[] = {
     {"org.freedesktop.DBus.Properties", "Set", "ssv"},
     {"org.freedesktop.DBus.Properties", "GetAll", "s"},
     {"org.freedesktop.DBus.Introspectable", "Introspect", ""},
-    {"org.freedesktop.DBus.Peer", "Ping", ""},
-    {"org.freedesktop.DBus.Peer", "GetMachineId", ""},
 };
 
 // The bridge's introspection of one object is a run of <interface> elements; an object it
