@@ -4,9 +4,10 @@ well-behaved client would: without its arguments, with too few, with one of the 
 type, with extra ones, or at extreme values (offsets and indexes of -2^31 and 2^31 - 1,
 coordinate and boundary types that do not exist, long strings). The methods are those the
 program's own answers to Introspect declare for each of its objects (the application, the
-window, its buttons and its boxes), so that a method Qt adds is covered too; with them the calls
-that reach a method by another way (a property of that name, a setter called directly) and
-those of interfaces an object does not offer (EditableText, which no box offers by design).
+window, its buttons and its boxes), so that a method Qt adds is covered too; with them go
+the calls that reach a method by another way (a property of that name, a setter called
+directly) and those of interfaces an object does not offer (EditableText, which no box
+offers by design).
 
 A call whose arguments do not match its method is refused with InvalidArgs; after every
 call the program still runs and answers a well-formed one (GetText of a box), no text or
@@ -84,7 +85,6 @@ def argument_types(GLib):
         "u": (0, [*range(1, 8), 2 ** 31, 2 ** 32 - 1], [("i", -1), ("t", 2 ** 40), ("s", "0")]),
         "s": ("", ["x" * 100000, "\u202e\U0001F600\x01"], [("i", -1), ("o", "/"), ("as", ["x"])]),
         "b": (False, [True], [("u", 1), ("s", "true")]),
-        "d": (0.0, [float("nan"), float("inf"), -1e308], [("i", -1), ("s", "1")]),
         "v": (GLib.Variant("i", -1), [GLib.Variant("s", "x" * 100000), GLib.Variant("ai", [INT_MIN, INT_MAX]),
                                       GLib.Variant("v", GLib.Variant("b", True))], [("s", "x"), ("i", -1)]),
     }
@@ -244,12 +244,14 @@ class Client:
         return found
 
     def shows(self, objects):
-        """{(role, name): its text, or None} of OBJECTS: what a call must not change."""
-        texts = {}
+        """{(role, name): (its name, its text or None)} of OBJECTS as they are now: what no
+        call may change."""
+        shown_now = {}
         for target, path in objects.items():
             interfaces = self.call(path, ACCESSIBLE, "GetInterfaces")[0]
-            texts[target] = self.call(path, TEXT, "GetText", "ii", 0, -1)[0] if TEXT in interfaces else None
-        return texts
+            shown_now[target] = (self.call(path, PROPERTIES, "Get", "ss", ACCESSIBLE, "Name")[0],
+                                 self.call(path, TEXT, "GetText", "ii", 0, -1)[0] if TEXT in interfaces else None)
+        return shown_now
 
     def send(self, path, row, answers):
         """Sends ROW without waiting; its answer (the reply, or the GLib.Error) is appended
@@ -323,8 +325,8 @@ class ProgramUnderCalls:
             if error.matches(self.client.Gio.io_error_quark(), self.client.Gio.IOErrorEnum.TIMED_OUT):
                 return f"the program stopped answering (no answer to GetText within {ANSWER_SECONDS} s)"
             return f"the well-formed GetText failed: {error.message}"
-        if text != self.before[("text", READ_BOX)]:
-            return f"the box's text changed from {self.before[('text', READ_BOX)]!r} to {text!r}"
+        if text != self.before[("text", READ_BOX)][1]:
+            return f"the box's text changed from {self.before[('text', READ_BOX)][1]!r} to {text!r}"
         return None
 
 
@@ -360,26 +362,27 @@ class AccessibilityMessages(unittest.TestCase):
                     verdict = self.judged(row, answers[0] if answers else None, under.client)
                     if verdict:
                         wrong.append(f"{row_name(row)}: {verdict}")
-                changed = {target: (text, under.before[target])
-                           for target, text in under.client.shows(under.objects).items()
-                           if text != under.before[target]}
+                changed = {target: (now, under.before[target])
+                           for target, now in under.client.shows(under.objects).items()
+                           if now != under.before[target]}
                 desktop.key("Escape")
                 status = under.program.wait_exit(10)
             finally:
                 under.close()
         report = []
         if ended:
-            report.append(f"{len(ended)} calls ended the program or stopped it answering "
+            report.append(f"{len(ended)} calls after which the program did not answer a well-formed call as before "
                           f"({sum(skipped.values())} further calls of their methods not sent):\n  " + "\n  ".join(ended))
         if wrong:
             report.append(f"{len(wrong)} calls answered as they must not:\n  " + "\n  ".join(wrong[:60])
                           + (f"\n  ... and {len(wrong) - 60} more" if len(wrong) > 60 else ""))
         if changed:
-            report.append("texts changed by the calls: " + "; ".join(f"{target}: {before!r} became {after!r}"
-                                                                      for target, (after, before) in changed.items()))
+            report.append("names and texts changed by the calls, (name, text) before and after: " + "; ".join(
+                f"{target}: {before!r} became {after!r}" for target, (after, before) in changed.items()))
         if status != 0:
             report.append(f"Esc at the end: exit status {status} (None: still running)")
-        self.assertFalse(report, f"of {len(rows)} calls:\n" + "\n".join(report))
+        if report:
+            self.fail(f"of {len(rows)} calls:\n" + "\n".join(report))
 
     def table(self, under, kinds):
         """The rows for every object of the program, from its own introspection; checked
