@@ -270,7 +270,7 @@ Declared ReadDeclared(const QString& introspection)
 // would end the program; so would a call that reaches one of its methods by another way:
 // - a property read or written through org.freedesktop.DBus.Properties: the bridge takes
 //   any property name as the name of a method (Get of "RangeExtents" reads three arguments
-//   of the two), and GetAll as a Get;
+//   where two came), and GetAll as a Get;
 // - a property written by a direct call of its setter (Application's SetId reads a third
 //   argument);
 // - an AT-SPI interface that the object does not offer: the bridge serves EditableText to
@@ -363,7 +363,7 @@ public:
     {
         if (!bridge)
             return false;
-        const QDBusMessage refusal = Refusal(message, ReadDeclared(bridge->introspect(message.path())));
+        const QDBusMessage refusal = Refusal(message, declaredIn(bridge->introspect(message.path())));
         if (refusal.type() == QDBusMessage::ErrorMessage)
             return connection.send(refusal);
         // The bridge reads the arguments of the message it is handed and answers the client
@@ -377,6 +377,18 @@ public:
     }
 
     QPointer<QDBusVirtualObject> bridge;
+
+private:
+    // Each introspection read once: the objects come in a few kinds, each with the same text.
+    const Declared& declaredIn(const QString& introspection)
+    {
+        auto found = declarations.constFind(introspection);
+        if (found == declarations.cend())
+            found = declarations.insert(introspection, ReadDeclared(introspection));
+        return *found;
+    }
+
+    QHash<QString, Declared> declarations;
 };
 
 // Qt's bridge registers itself on the accessibility bus once it is active; the program's
