@@ -156,17 +156,19 @@ public:
 
 private:
     // Where the items of TYPE begin, from 0, and the text's length after them: its
-    // characters, its words (each with the spaces after it), or the whole text, which is one
-    // line of one sentence.
+    // characters; its words, each a run of other characters with the spaces after it (a
+    // figure, its unit, a time); or the whole text, which is one line of one sentence.
     QList<int> itemStarts(QAccessible::TextBoundaryType type) const
     {
         const QString shown = box()->text();
         QList<int> starts{0};
-        if (type == QAccessible::CharBoundary || type == QAccessible::WordBoundary) {
-            QTextBoundaryFinder finder(
-                type == QAccessible::CharBoundary ? QTextBoundaryFinder::Grapheme : QTextBoundaryFinder::Word, shown);
-            for (int at = finder.toNextBoundary(); at > 0 && at < shown.size(); at = finder.toNextBoundary()) {
-                if (type == QAccessible::CharBoundary || finder.boundaryReasons().testFlag(QTextBoundaryFinder::StartOfItem))
+        if (type == QAccessible::CharBoundary) {
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, shown);
+            for (int at = characters.toNextBoundary(); at > 0 && at < shown.size(); at = characters.toNextBoundary())
+                starts.append(at);
+        } else if (type == QAccessible::WordBoundary) {
+            for (int at = 1; at < shown.size(); ++at) {
+                if (shown.at(at - 1).isSpace() && !shown.at(at).isSpace())
                     starts.append(at);
             }
         }

@@ -92,6 +92,30 @@ def argument_types(GLib):
 
 Row = collections.namedtuple("Row", "target interface member types values expect what")
 
+# A box read item by item, as a screen reader reads it: character, word (with the spaces
+# after it) or whole, before, at and after an offset; AT-SPI's boundary types by number.
+CHAR, WORD_START, SENTENCE_START, LINE_START = 0, 1, 3, 5
+# The box "Elapsed:" of a test not run: method, offset, boundary type, (item, start, end).
+ITEMS_OF_ELAPSED = [
+    ("GetTextAtOffset", 0, CHAR, ("E", 0, 1)),
+    ("GetTextAtOffset", 7, CHAR, (":", 7, 8)),
+    ("GetTextAtOffset", -1, CHAR, ("", 8, 8)),
+    ("GetTextBeforeOffset", 0, CHAR, ("", 0, 0)),
+    ("GetTextBeforeOffset", -1, CHAR, (":", 7, 8)),
+    ("GetTextAfterOffset", 0, CHAR, ("l", 1, 2)),
+    ("GetTextAfterOffset", 7, CHAR, ("", 8, 8)),
+    ("GetTextAtOffset", 3, WORD_START, ("Elapsed:", 0, 8)),
+    ("GetTextAtOffset", 8, WORD_START, ("", 8, 8)),
+    ("GetTextBeforeOffset", -1, WORD_START, ("Elapsed:", 0, 8)),
+    ("GetTextAfterOffset", 0, WORD_START, ("", 8, 8)),
+    ("GetTextAtOffset", 4, SENTENCE_START, ("Elapsed:", 0, 8)),
+    ("GetTextAtOffset", -1, SENTENCE_START, ("", 8, 8)),
+    ("GetTextAtOffset", 4, LINE_START, ("Elapsed:", 0, 8)),
+    ("GetTextAtOffset", 9, CHAR, ("", -1, -1)),
+    ("GetTextAtOffset", INT_MIN, WORD_START, ("", -1, -1)),
+]
+UNRUN_BOX = "Short Integer, run 1, Elapsed"
+
 
 def shown(value):
     text = repr(value.unpack() if hasattr(value, "unpack") else value)
@@ -383,6 +407,34 @@ class AccessibilityMessages(unittest.TestCase):
             report.append(f"Esc at the end: exit status {status} (None: still running)")
         if report:
             self.fail(f"of {len(rows)} calls:\n" + "\n".join(report))
+
+    def test_a_box_read_item_by_item(self):
+        with Desktop(OUT) as desktop:
+            under = ProgramUnderCalls(desktop, "items")
+            try:
+                client = under.client
+                # A figure: its number, then its unit.
+                figure = under.before[("text", READ_BOX)][1]
+                number = figure[:-len(" seconds")]
+                rows = [(UNRUN_BOX, *row) for row in ITEMS_OF_ELAPSED] + [
+                    (READ_BOX, "GetTextAtOffset", 0, WORD_START, (number + " ", 0, len(number) + 1)),
+                    (READ_BOX, "GetTextAfterOffset", 0, WORD_START, ("seconds", len(number) + 1, len(figure))),
+                    (READ_BOX, "GetTextBeforeOffset", -1, WORD_START, ("seconds", len(number) + 1, len(figure)))]
+                read = []
+                for name, member, offset, boundary, _ in rows:
+                    try:
+                        read.append(client.call(under.objects[("text", name)], TEXT, member, "iu", offset, boundary))
+                    except client.GLib.Error as error:
+                        self.fail(f"{name!r}: {member}({offset}, {boundary}) not answered: {error.message}")
+                desktop.key("Escape")
+                status = under.program.wait_exit(10)
+            finally:
+                under.close()
+        self.assertEqual(under.before[("text", UNRUN_BOX)][1], "Elapsed:", "the box of a test not run")
+        for (name, member, offset, boundary, expected), answer in zip(rows, read):
+            with self.subTest(box=name, call=f"{member}({offset}, {boundary})"):
+                self.assertEqual(answer, expected)
+        self.assertEqual(status, 0, "exit status on Esc (None: still running)")
 
     def table(self, under, kinds):
         """The rows for every object of the program, from its own introspection; checked
