@@ -12,8 +12,9 @@ offers by design).
 A call whose arguments do not match its method is refused with InvalidArgs; after every
 call the program still runs and answers a well-formed one (GetText of a box), no text or
 name it shows has changed, and at the end Esc ends it with status 0. The calls go many to
-one start of the program; a call that ends it or stops it answering is named, and the
-program started again for the rest.
+one start of the program; a call after which it does not answer as before is named, the
+program started again, and the rest sent but for the further calls of that method. A box
+is also read item by item (character, word, whole), the answers checked against literals.
 
     test_accessibility_messages.py     TEMBREL=BINARY, E2E_OUT=FOLDER for the logs
 """
