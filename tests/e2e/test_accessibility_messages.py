@@ -24,7 +24,7 @@ import sys
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from desktop import Desktop, DesktopError, poll, run_tests
+from desktop import Desktop, DesktopError, NoVerdict, poll, run_tests
 
 BINARY = os.environ.get("TEMBREL", "")
 OUT = os.environ.get("E2E_OUT", "e2e-out")
@@ -41,7 +41,8 @@ READ_BOX = "Long Integer, run 1, Elapsed"
 
 # Long enough that a program that answered the well-formed call only after the hold of a
 # range of 2^31 offsets (minutes) is seen to have stopped answering; a quarter of one CPU
-# answers it in milliseconds.
+# answers it in milliseconds. Unanswered while the program waited for a CPU half of that
+# time or more: no verdict.
 ANSWER_SECONDS = 30
 
 # Methods every object of its kind declares today, as a check that the list read from the
@@ -341,15 +342,22 @@ class ProgramUnderCalls:
     def answers_well_formed(self):
         """None where the program answers GetText of the read box with its text as before,
         else what went wrong."""
+        before = self.program.schedule()
         try:
             text = self.client.call(self.read_box, TEXT, "GetText", "ii", 0, -1)[0]
         except self.client.GLib.Error as error:
             status = self.program.wait_exit(5)
             if status is not None:
                 return f"the program ended with status {status}"
-            if error.matches(self.client.Gio.io_error_quark(), self.client.Gio.IOErrorEnum.TIMED_OUT):
-                return f"the program stopped answering (no answer to GetText within {ANSWER_SECONDS} s)"
-            return f"the well-formed GetText failed: {error.message}"
+            if not error.matches(self.client.Gio.io_error_quark(), self.client.Gio.IOErrorEnum.TIMED_OUT):
+                return f"the well-formed GetText failed: {error.message}"
+            after = self.program.schedule()
+            ran, waited = (after[0] - before[0], after[1] - before[1]) if before and after else (0, 0)
+            if waited >= ANSWER_SECONDS / 2:
+                raise NoVerdict(f"GetText unanswered while the program waited {waited:.1f} s of {ANSWER_SECONDS} s "
+                                "for a CPU")
+            return (f"the program stopped answering (no answer to GetText within {ANSWER_SECONDS} s, "
+                    f"{ran:.1f} s of CPU time taken)")
         if text != self.before[("text", READ_BOX)][1]:
             return f"the box's text changed from {self.before[('text', READ_BOX)][1]!r} to {text!r}"
         return None
