@@ -8,6 +8,7 @@
 #include "boxfamily.h"
 #include "runtest.h"
 
+class ClipboardCopy;
 class QCloseEvent;
 class QContextMenuEvent;
 class QLineEdit;
@@ -84,4 +85,5 @@ private:
     // Each finished run's duration in microseconds, by test and column.
     std::optional<std::int64_t> durations[TestCount][RunsPerTest];
     QMenu* contextMenu = nullptr;
+    ClipboardCopy* clipboardCopy = nullptr;
 };
