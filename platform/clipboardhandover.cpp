@@ -10,6 +10,11 @@ void HandOverClipboard(const std::string&)
     OleFlushClipboard();
 }
 
+bool ClipboardOpensNow()
+{
+    return OpenClipboard(nullptr) && CloseClipboard();
+}
+
 #else
 #include <xcb/xcb.h>
 
@@ -282,6 +287,11 @@ void HandOverClipboard(const std::string& utf8Text)
         HandOverTo(handover, root);
     }
     xcb_disconnect(x);
+}
+
+bool ClipboardOpensNow()
+{
+    return true; // X11 has no lock on its clipboard
 }
 
 bool OwnsX11Clipboard(void* connection)

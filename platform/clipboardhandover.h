@@ -17,6 +17,10 @@
 inline constexpr int ClipboardHandoverLimitMs = 2000;
 void HandOverClipboard(const std::string& utf8Text);
 
+// Whether the clipboard can be opened now: on Windows not while another program has it open
+// (a program opens it to read or to write it, for a moment). Elsewhere always.
+bool ClipboardOpensNow();
+
 // X11 alone, on the toolkit's own connection (an xcb_connection_t):
 // Whether the X server's clipboard is owned by a window of `connection`. The toolkit takes
 // itself for the owner as soon as it has asked to be, even where the server refused: as it

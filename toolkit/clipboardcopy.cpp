@@ -46,9 +46,13 @@ void ClipboardCopy::Copy(const QString& copied)
 
 void ClipboardCopy::Attempt()
 {
-    QGuiApplication::clipboard()->setText(text);
-    if (CopyLanded())
-        return;
+    // Where another program has the clipboard open, the toolkit's own try would hold the
+    // window, and a run under way, for 300 ms before it gave up.
+    if (ClipboardOpensNow()) {
+        QGuiApplication::clipboard()->setText(text);
+        if (CopyLanded())
+            return;
+    }
     if (retriesLeft > 0) {
         --retriesLeft;
         retry->start();

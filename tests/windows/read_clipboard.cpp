@@ -80,11 +80,16 @@ static int Hold()
     return 0;
 }
 
+// Wine lets a second program open the clipboard while the first has it open without a
+// window of its own, where Windows keeps it out either way: --hold opens it with a window,
+// as a program that holds it does.
 struct Mode {
     const char* option;
     int (*act)();
+    bool withWindow;
 };
-static constexpr Mode Modes[] = {{"", PrintText}, {"--offered", Offered}, {"--empty", Empty}, {"--hold", Hold}};
+static constexpr Mode Modes[] = {
+    {"", PrintText, false}, {"--offered", Offered, false}, {"--empty", Empty, false}, {"--hold", Hold, true}};
 
 int main(int argc, char** argv)
 {
@@ -97,10 +102,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: read_clipboard [--offered | --empty | --hold]\n");
         return 2;
     }
+    const HWND window =
+        mode->withWindow ? CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)
+                         : nullptr;
+    if (mode->withWindow && !window)
+        return Fail("no window to hold the clipboard with");
     // Another program may hold the clipboard open for a moment: a second at most.
     bool opened = false;
     for (int attempt = 0; attempt < 50 && !opened; ++attempt) {
-        opened = OpenClipboard(nullptr);
+        opened = OpenClipboard(window);
         if (!opened)
             Sleep(20);
     }
