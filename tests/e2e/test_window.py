@@ -449,12 +449,12 @@ class CopiedResults(Scenario):
         return [window for window in found if window != self.program.window]
 
 
-class CopiedResultsKept(Scenario):
-    """What Ctrl+C copied is handed to the desktop's clipboard manager, however the program
-    ends, and can still be pasted after it has gone."""
+class WithAClipboardManager(Scenario):
+    """The desktop's clipboard manager, started once for the scenario (with MANAGER_OPTIONS),
+    and the ways to end the program once it has copied its results; Alt+L then Esc at once
+    ends it from inside the Long Integer run."""
 
-    # How the program is ended once it has copied its results; Alt+L then Esc at once ends
-    # it from inside the Long Integer run.
+    manager_options = ()
     WAYS = (
         ("Esc", ("Escape",)),
         ("Alt+E", ("alt+e",)),
@@ -466,14 +466,25 @@ class CopiedResultsKept(Scenario):
     def setUpClass(cls):
         super().setUpClass()
         here = os.path.dirname(os.path.abspath(__file__))
-        cls.manager = cls.desktop.spawn(["/usr/bin/python3", "-u", os.path.join(here, "clipboard_manager.py")],
-                                        "clipboard-manager.log")
-        log = os.path.join(OUT, "clipboard-manager.log")
-        if not poll(10, lambda: "ready" in open(log).read()):
-            raise DesktopError(f"the clipboard manager never became ready, see {log}")
+        cls.manager_log = os.path.join(OUT, "clipboard-manager.log")
+        cls.manager = cls.desktop.spawn(["/usr/bin/python3", "-u", os.path.join(here, "clipboard_manager.py"),
+                                         *cls.manager_options], os.path.basename(cls.manager_log))
+        if not poll(10, lambda: "ready" in open(cls.manager_log).read()):
+            raise DesktopError(f"the clipboard manager never became ready, see {cls.manager_log}")
 
     def setUp(self):
         pass  # each way starts a program of its own
+
+    def end(self, ending):
+        if ending == "close":
+            self.desktop.run("wmctrl", "-i", "-c", self.program.window)
+        else:
+            self.desktop.key(*ending)
+
+
+class CopiedResultsKept(WithAClipboardManager):
+    """What Ctrl+C copied is handed to the desktop's clipboard manager, however the program
+    ends, and can still be pasted after it has gone."""
 
     def test_each_way_leaves_the_copied_results_to_paste(self):
         for what, ending in self.WAYS:
@@ -485,12 +496,46 @@ class CopiedResultsKept(Scenario):
                     self.desktop.key("ctrl+c")
                     copied = self.desktop.clipboard()
                     self.assertEqual(len(copied_blocks(copied or "")[1].splitlines()), 4, "the header and three runs")
-                    if ending == "close":
-                        self.desktop.run("wmctrl", "-i", "-c", self.program.window)
-                    else:
-                        self.desktop.key(*ending)
+                    self.end(ending)
                     self.assertEnds(5)
                     self.assertEqual(self.desktop.clipboard(), copied, "pasted after the end")
+                finally:
+                    self.doCleanups()
+
+
+class EndingWhileTheClipboardManagerHangs(WithAClipboardManager):
+    """With a clipboard manager that takes the request to save the clipboard and never
+    answers, the program waits for it up to the hand-over's limit (2 s) after the end, and
+    its window has left the screen first. The program is stopped once the manager has the
+    request, so that it cannot end while its window is looked for."""
+
+    manager_options = ("--never-answer",)
+
+    def requests(self):
+        with open(self.manager_log) as log:
+            return log.read().count("asked to save the clipboard")
+
+    def test_each_way_takes_the_window_off_the_screen_before_the_hand_over(self):
+        for what, ending in self.WAYS:
+            with self.subTest(what):
+                Scenario.setUp(self)
+                try:
+                    self.desktop.key("ctrl+c")
+                    self.assertTrue(poll(10, lambda: (self.desktop.clipboard() or "").startswith("Program\t")),
+                                    "copied results")
+                    asked = self.requests()
+                    self.end(ending)
+                    self.assertTrue(poll(10, lambda: self.requests() > asked), "the manager asked to save the clipboard")
+                    self.program.stop()
+                    self.program.stand_still()
+                    if self.program.state() not in ("t", "T"):
+                        raise NoVerdict("the program had ended before it was stopped in the hand-over")
+                    try:
+                        self.assertFalse(self.program.viewable(), "the window on the screen during the hand-over")
+                        self.assertIsNone(self.program.find_window(), "a window of the program on the screen")
+                    finally:
+                        self.program.cont()
+                    self.assertEnds(10)
                 finally:
                     self.doCleanups()
 
