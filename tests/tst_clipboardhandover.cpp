@@ -106,8 +106,10 @@ private slots:
         probe.start("/usr/bin/python3", {"-c", "import Xlib"});
         if (!probe.waitForFinished() || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
             QSKIP("no verdict: the clipboard manager's /usr/bin/python3 has no Xlib (Debian's python3-xlib)");
-        // The server chooses a free display and writes its number on standard output.
-        xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "64x64x24"});
+        // The server chooses a free display and writes its number on standard output. It
+        // stays as it is when its last client leaves (-noreset): reset, it would refuse the
+        // next test's connections meanwhile.
+        xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "64x64x24"});
         QVERIFY2(ReadUntil(xvfb, {"\n"}), "Xvfb gave no display number");
         qputenv("DISPLAY", ":" + xvfb.readLine().trimmed());
     }
