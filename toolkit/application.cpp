@@ -18,8 +18,8 @@
 
 // The toolkit hands its clipboard on when the application object is torn down, which an
 // immediate end never reaches. On X11 and on Windows, what the program copied is handed on
-// here; elsewhere (Wayland) nothing keeps a client's clipboard once it has gone. A copy
-// that another program's has replaced stays theirs.
+// here; elsewhere (Wayland) nothing keeps a client's clipboard once it has gone. A clipboard
+// that another program has taken since stays theirs.
 static void KeepCopiedTextAfterTheEnd()
 {
     if (ClipboardHoldsOurCopy())

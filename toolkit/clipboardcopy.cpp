@@ -46,8 +46,8 @@ void ClipboardCopy::Copy(const QString& copied)
 
 void ClipboardCopy::Attempt()
 {
-    // Where another program has the clipboard open, the toolkit's own try would hold the
-    // window, and a run under way, for 300 ms before it gave up.
+    // Where another program has the clipboard open, the toolkit's own try (Qt 6.4's: three,
+    // 100 ms apart) would hold the window, and a run under way, for 300 ms.
     if (ClipboardOpensNow()) {
         QGuiApplication::clipboard()->setText(text);
         if (CopyLanded())

@@ -14,8 +14,9 @@ bool ClipboardHoldsOurCopy();
 
 // Puts texts on the clipboard for a window's user, and says so when one did not get there.
 // Another program may hold the clipboard: on Windows one that has it open (a clipboard
-// viewer, a remote desktop's clipboard sync), on X11 one that took it after the key press
-// that asked for the copy. The copy is then tried again every CopyRetryIntervalMs, up to
+// viewer, a remote desktop's clipboard sync); on X11 one that took it between the key press
+// that asked for the copy and the copy, which the server then refuses as the older of the
+// two. The copy is then tried again every CopyRetryIntervalMs, up to
 // CopyRetries times, as .NET's Clipboard.SetDataObject does by default: such a program
 // lets go within milliseconds, and a second is still an answer to the key. A copy that
 // never got there is reported in a message box over the window, titled with the command's
