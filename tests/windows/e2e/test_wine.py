@@ -114,9 +114,12 @@ def dark_span(picture, rect):
 
 
 class WineScenario(unittest.TestCase):
+    sliced = True  # whether the scenario runs the program in slices of its time
+
     def setUp(self):
         name = self.id().split(".", 1)[1].replace(".", "-")
-        self.slicing()
+        if self.sliced:
+            self.slicing()
         try:
             # The first start in a new prefix starts Wine's own services too.
             self.program = desktop.start_program([WINE64, executable], name, [f"{k}={v}" for k, v in wine.items()],
@@ -601,6 +604,7 @@ class CopyWhileTheClipboardIsHeld(WineScenario):
     titled "Copy results", and the window goes on."""
 
     RETRIES = 10  # toolkit/clipboardcopy.h: CopyRetries, 100 ms apart
+    sliced = False
 
     @classmethod
     def setUpClass(cls):
