@@ -540,6 +540,77 @@ class EndingWhileTheClipboardManagerHangs(WithAClipboardManager):
                     self.doCleanups()
 
 
+class CopyRefused(Scenario):
+    """Ctrl+C on X11, where another client takes the clipboard between the key press and the
+    copy: the program stops itself as each copy reaches the toolkit (stopatcopy.cpp), and
+    another client (xclip) takes the clipboard meanwhile; the server then refuses the copy
+    as the older of the two, which Qt says on standard error (REFUSED). Tried again, the
+    copy lands; refused at each of its tries (1 + RETRIES), it is reported in a message box
+    that a screen reader finds as an alert, and the window goes on."""
+
+    RETRIES = 10  # toolkit/clipboardcopy.h: CopyRetries
+    REFUSED = "QXcbClipboard::setMimeData: Cannot set X11 selection owner"
+    OTHERS = "another program's text"
+
+    def setUp(self):
+        library = os.environ.get("STOPATCOPY", "")
+        if not os.path.exists(library):
+            self.fail(f"no library that stops the program at a copy (STOPATCOPY={library!r})")
+        self.settings = tuple(f"{k}={v}" for k, v in combined(BINARY, {"LD_PRELOAD": library}).items())
+        super().setUp()
+        self.others = os.path.join(OUT, "others.txt")
+        with open(self.others, "w") as text:
+            text.write(self.OTHERS)
+
+    def refusals(self):
+        with open(os.path.join(OUT, f"tembrel-{self.program.name}.log"), errors="replace") as log:
+            return log.read().count(self.REFUSED)
+
+    def try_with_the_clipboard_taken(self, tries):
+        """Lets the program's next try go on once another client has taken the clipboard,
+        and waits until it has been refused: TRIES refusals in all."""
+        self.assertTrue(self.program.wait_stopped(10), f"try {tries} of the copy")
+        self.desktop.spawn(["xclip", "-quiet", "-selection", "clipboard", self.others], "xclip.log")
+        self.assertTrue(poll(10, lambda: self.desktop.clipboard() == self.OTHERS), "the clipboard taken by xclip")
+        self.program.cont()
+        if not poll(10, lambda: self.refusals() >= tries):
+            raise NoVerdict(f"the server took try {tries} of the copy: xclip's time was no later than the toolkit's")
+        self.assertEqual(self.refusals(), tries, "the tries refused")
+
+    def report(self):
+        """The program's alert titled "Copy results", showing, and the texts under it."""
+        Atspi = self.desktop.a11y.Atspi
+        for node in self.desktop.a11y.walk(self.desktop.a11y.application(self.program.pid)):
+            if node.get_role() == Atspi.Role.ALERT and node.get_name() == "Copy results" and self.desktop.a11y.showing(node):
+                return [child.get_name() for child in self.desktop.a11y.walk(node) if child.get_name()]
+        return None
+
+    def test_refused_once_the_copy_lands_when_tried_again(self):
+        self.desktop.key("ctrl+c")
+        self.try_with_the_clipboard_taken(1)
+        self.assertTrue(self.program.wait_stopped(10), "the copy tried again")
+        self.program.cont()
+        self.assertTrue(poll(10, lambda: (self.desktop.clipboard() or "").startswith("Program\t")),
+                        f"the results on the clipboard; it holds {self.desktop.clipboard()!r}")
+        self.assertEqual(self.refusals(), 1, "the tries refused")
+        self.assertIsNone(self.report(), "no report of a copy that landed")
+
+    def test_refused_at_every_try_the_copy_is_reported(self):
+        self.desktop.key("ctrl+c")
+        for tries in range(1, 2 + self.RETRIES):
+            self.try_with_the_clipboard_taken(tries)
+        report = poll(10, self.report)
+        self.assertIsNotNone(report, "an alert titled \"Copy results\" over AT-SPI")
+        self.assertIn("Nothing was copied: another program holds the clipboard.", report)
+        self.assertNotEqual(self.program.state(), "T", "a try after the last")
+        self.assertEqual(self.desktop.clipboard(), self.OTHERS)
+        self.desktop.key("Escape")
+        self.assertTrue(poll(10, lambda: self.report() is None), "the report dismissed by Esc")
+        self.assertTrue(poll(10, self.program.is_active), "the window active again")
+        self.desktop.key("Escape")
+        self.assertEnds(5)
+
+
 class EndingInsideARun(Scenario):
     """Every way of ending the program, sent while a run has begun: the program stops itself
     as it writes the run's Start box, is ended, and goes on. What it did is read from its
