@@ -550,7 +550,10 @@ class CopyRefused(Scenario):
 
     RETRIES = 10  # toolkit/clipboardcopy.h: CopyRetries
     REFUSED = "QXcbClipboard::setMimeData: Cannot set X11 selection owner"
-    OTHERS = "another program's text"
+
+    @staticmethod
+    def others(tries):
+        return f"another program's text, taken before try {tries}"
 
     def setUp(self):
         library = os.environ.get("STOPATCOPY", "")
@@ -558,20 +561,23 @@ class CopyRefused(Scenario):
             self.fail(f"no library that stops the program at a copy (STOPATCOPY={library!r})")
         self.settings = tuple(f"{k}={v}" for k, v in combined(BINARY, {"LD_PRELOAD": library}).items())
         super().setUp()
-        self.others = os.path.join(OUT, "others.txt")
-        with open(self.others, "w") as text:
-            text.write(self.OTHERS)
+        self.earlier_refusals = 0  # in the log of an earlier run of the scenario
+        self.earlier_refusals = self.refusals()
 
     def refusals(self):
         with open(os.path.join(OUT, f"tembrel-{self.program.name}.log"), errors="replace") as log:
-            return log.read().count(self.REFUSED)
+            return log.read().count(self.REFUSED) - self.earlier_refusals
 
     def try_with_the_clipboard_taken(self, tries):
-        """Lets the program's next try go on once another client has taken the clipboard,
-        and waits until it has been refused: TRIES refusals in all."""
+        """Lets the program's next try go on once another client has taken the clipboard
+        with a text of its own (the try's number told apart from the one before), and waits
+        until it has been refused: TRIES refusals in all."""
         self.assertTrue(self.program.wait_stopped(10), f"try {tries} of the copy")
-        self.desktop.spawn(["xclip", "-quiet", "-selection", "clipboard", self.others], "xclip.log")
-        self.assertTrue(poll(10, lambda: self.desktop.clipboard() == self.OTHERS), "the clipboard taken by xclip")
+        others = os.path.join(OUT, "others.txt")
+        with open(others, "w") as text:
+            text.write(self.others(tries))
+        self.desktop.spawn(["xclip", "-quiet", "-selection", "clipboard", others], "xclip.log")
+        self.assertTrue(poll(10, lambda: self.desktop.clipboard() == self.others(tries)), "the clipboard taken by xclip")
         self.program.cont()
         if not poll(10, lambda: self.refusals() >= tries):
             raise NoVerdict(f"the server took try {tries} of the copy: xclip's time was no later than the toolkit's")
@@ -603,7 +609,7 @@ class CopyRefused(Scenario):
         self.assertIsNotNone(report, "an alert titled \"Copy results\" over AT-SPI")
         self.assertIn("Nothing was copied: another program holds the clipboard.", report)
         self.assertNotEqual(self.program.state(), "T", "a try after the last")
-        self.assertEqual(self.desktop.clipboard(), self.OTHERS)
+        self.assertEqual(self.desktop.clipboard(), self.others(1 + self.RETRIES))
         self.desktop.key("Escape")
         self.assertTrue(poll(10, lambda: self.report() is None), "the report dismissed by Esc")
         self.assertTrue(poll(10, self.program.is_active), "the window active again")
