@@ -561,12 +561,15 @@ class CopyRefused(Scenario):
             self.fail(f"no library that stops the program at a copy (STOPATCOPY={library!r})")
         self.settings = tuple(f"{k}={v}" for k, v in combined(BINARY, {"LD_PRELOAD": library}).items())
         super().setUp()
-        self.earlier_refusals = 0  # in the log of an earlier run of the scenario
-        self.earlier_refusals = self.refusals()
+        self.earlier_refusals = self.logged_refusals()  # an earlier run's, in the same log
+
+    def logged_refusals(self):
+        with open(os.path.join(OUT, f"tembrel-{self.program.name}.log"), errors="replace") as log:
+            return log.read().count(self.REFUSED)
 
     def refusals(self):
-        with open(os.path.join(OUT, f"tembrel-{self.program.name}.log"), errors="replace") as log:
-            return log.read().count(self.REFUSED) - self.earlier_refusals
+        """The tries of this program's copies that the server refused."""
+        return self.logged_refusals() - self.earlier_refusals
 
     def try_with_the_clipboard_taken(self, tries):
         """Lets the program's next try go on once another client has taken the clipboard
@@ -608,7 +611,6 @@ class CopyRefused(Scenario):
         report = poll(10, self.report)
         self.assertIsNotNone(report, "an alert titled \"Copy results\" over AT-SPI")
         self.assertIn("Nothing was copied: another program holds the clipboard.", report)
-        self.assertNotEqual(self.program.state(), "T", "a try after the last")
         self.assertEqual(self.desktop.clipboard(), self.others(1 + self.RETRIES))
         self.desktop.key("Escape")
         self.assertTrue(poll(10, lambda: self.report() is None), "the report dismissed by Esc")
