@@ -1,7 +1,6 @@
 #include "frmtembrel.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -19,6 +18,7 @@
 #include "application.h"
 #include "boxaccessible.h"
 #include "checked.h"
+#include "clipboardcopy.h"
 #include "timeandnumbertexts.h"
 #include "failure.h"
 #include "fontfit.h"
@@ -311,6 +311,7 @@ frmTembrel::frmTembrel(QWidget* parent)
     QAction* copy = contextMenu->addAction("&Copy results", this, &frmTembrel::CopyResults);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut); // shown in the menu, taken by the filter
+    clipboardCopy = new ClipboardCopy(this, copy->text().remove('&'));
 
     // Esc and the access keys are seen before any control: a button held down must not
     // swallow them.
@@ -449,7 +450,7 @@ QString frmTembrel::ResultsText() const
 
 void frmTembrel::CopyResults()
 {
-    QApplication::clipboard()->setText(ResultsText());
+    clipboardCopy->Copy(ResultsText());
 }
 
 void frmTembrel::ClickTest(TestKind test)

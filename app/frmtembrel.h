@@ -8,6 +8,7 @@
 #include "boxfamily.h"
 #include "runtest.h"
 
+class ClipboardCopy;
 class QCloseEvent;
 class QContextMenuEvent;
 class QLineEdit;
@@ -93,4 +94,5 @@ private:
     };
     RunRecord records[TestCount][RunsPerTest];
     QMenu* contextMenu = nullptr;
+    ClipboardCopy* clipboardCopy = nullptr;
 };

@@ -10,6 +10,11 @@ void HandOverClipboard(const std::string&)
     OleFlushClipboard();
 }
 
+bool ClipboardOpensNow()
+{
+    return OpenClipboard(nullptr) && CloseClipboard();
+}
+
 #else
 #include <xcb/xcb.h>
 
@@ -18,8 +23,10 @@ void HandOverClipboard(const std::string&)
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -155,6 +162,17 @@ bool ConvertMultiple(const Handover& handover, xcb_window_t requestor, xcb_atom_
     return true;
 }
 
+// Sends `event` to `window`: the server takes every event as 32 bytes, more than most of
+// xcb's event structures hold.
+template <typename Event>
+void SendEvent(xcb_connection_t* x, xcb_window_t window, std::uint32_t mask, const Event& event)
+{
+    static_assert(sizeof(Event) <= 32);
+    char sent[32] = {};
+    std::memcpy(sent, &event, sizeof(Event));
+    xcb_send_event(x, 0, window, mask, sent);
+}
+
 void Answer(const Handover& handover, const xcb_selection_request_event_t& request)
 {
     // A request without a property comes from a client older than the conventions of
@@ -172,7 +190,7 @@ void Answer(const Handover& handover, const xcb_selection_request_event_t& reque
     notify.selection = request.selection;
     notify.target = request.target;
     notify.property = converted ? property : XCB_NONE;
-    xcb_send_event(handover.x, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    SendEvent(handover.x, request.requestor, XCB_EVENT_MASK_NO_EVENT, notify);
 }
 
 xcb_window_t SelectionOwner(xcb_connection_t* x, xcb_atom_t selection)
@@ -269,5 +287,40 @@ void HandOverClipboard(const std::string& utf8Text)
         HandOverTo(handover, root);
     }
     xcb_disconnect(x);
+}
+
+bool ClipboardOpensNow()
+{
+    return true; // X11 has no lock on its clipboard
+}
+
+bool OwnsX11Clipboard(void* connection)
+{
+    auto* x = static_cast<xcb_connection_t*>(connection);
+    constexpr std::string_view Name = "CLIPBOARD";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, std::uint16_t(Name.size()), Name.data()), nullptr);
+    const xcb_window_t owner = atom ? SelectionOwner(x, atom->atom) : XCB_NONE;
+    std::free(atom);
+    // Every resource a client makes has an id of the client's own: its base, and bits of
+    // the mask.
+    const xcb_setup_t* setup = xcb_get_setup(x);
+    return owner != XCB_NONE && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+void UnmapX11Windows(void* connection, const std::vector<std::uint32_t>& windows)
+{
+    auto* x = static_cast<xcb_connection_t*>(connection);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    for (const xcb_window_t window : windows) {
+        xcb_unmap_window(x, window);
+        // The window manager is also told by a synthetic UnmapNotify, as ICCCM 4.1.4 asks.
+        xcb_unmap_notify_event_t notice{};
+        notice.response_type = XCB_UNMAP_NOTIFY;
+        notice.event = root;
+        notice.window = window;
+        SendEvent(x, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT, notice);
+    }
+    xcb_flush(x);
 }
 #endif

@@ -4,7 +4,11 @@
 
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "childprocess.h"
@@ -12,7 +16,52 @@
 
 // The copied text handed over to an X11 clipboard manager: on an X server of the test's own
 // (Xvfb), to the end-to-end tests' clipboard manager, which logs each target it saved with
-// its bytes. Without Xvfb or the manager's Python there is no verdict.
+// its bytes; and the X server's word on who owns the clipboard. Without Xvfb or the
+// manager's Python there is no verdict.
+// A client of the test's X server, with a window to own the clipboard with.
+struct Client {
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    xcb_window_t window = XCB_NONE;
+    xcb_atom_t clipboard = XCB_NONE;
+
+    Client()
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        window = xcb_generate_id(x);
+        const std::uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(x, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &propertyChanges);
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, 9, "CLIPBOARD"), nullptr);
+        clipboard = atom ? atom->atom : XCB_NONE;
+        std::free(atom);
+    }
+    ~Client() { xcb_disconnect(x); }
+
+    // The server's time now, as a change to a property of our own window tells it.
+    xcb_timestamp_t ServerTime()
+    {
+        xcb_change_property(x, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(x);
+        for (;;) {
+            xcb_generic_event_t* event = xcb_wait_for_event(x);
+            if (!event)
+                return XCB_CURRENT_TIME;
+            const bool changed = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+            const xcb_timestamp_t time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+            std::free(event);
+            if (changed)
+                return time;
+        }
+    }
+
+    // Asks for the clipboard as of `time`, and waits until the server has taken the request.
+    void Take(xcb_timestamp_t time)
+    {
+        xcb_set_selection_owner(x, window, clipboard, time);
+        std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    }
+};
+
 class TestClipboardHandover : public QObject {
     Q_OBJECT
 
@@ -57,8 +106,10 @@ private slots:
         probe.start("/usr/bin/python3", {"-c", "import Xlib"});
         if (!probe.waitForFinished() || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
             QSKIP("no verdict: the clipboard manager's /usr/bin/python3 has no Xlib (Debian's python3-xlib)");
-        // The server chooses a free display and writes its number on standard output.
-        xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "64x64x24"});
+        // The server chooses a free display and writes its number on standard output. It
+        // stays as it is when its last client leaves (-noreset): reset, it would refuse the
+        // next test's connections meanwhile.
+        xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "64x64x24"});
         QVERIFY2(ReadUntil(xvfb, {"\n"}), "Xvfb gave no display number");
         qputenv("DISPLAY", ":" + xvfb.readLine().trimmed());
     }
@@ -115,6 +166,44 @@ private slots:
                 savedLines << line;
         QVERIFY2(log.contains(targets), log.join('\n'));
         QCOMPARE(savedLines, saved);
+    }
+
+    // The clipboard's owner as the X server has it, for a client that asked to be it at a
+    // time of its own (its first, or a later one) and another client that took it at a time
+    // after the first, before or after the ask; where the ask came at a time before the
+    // other's, the server refused it, though the client that asked may take itself for
+    // the owner.
+    void shouldOwnTheClipboardAsTheServerSays_data()
+    {
+        QTest::addColumn<bool>("otherFirst"); // the other client takes it before the ask
+        QTest::addColumn<bool>("otherAfter"); // the other client takes it after the ask
+        QTest::addColumn<bool>("askedLater"); // the ask's time is after the other's
+        QTest::addColumn<bool>("owns");
+        QTest::newRow("asked, no one else") << false << false << false << true;
+        QTest::newRow("asked, then taken by another") << false << true << false << false;
+        QTest::newRow("asked at a time before another took it: refused") << true << false << false << false;
+        QTest::newRow("asked at a time after another took it") << true << false << true << true;
+    }
+
+    void shouldOwnTheClipboardAsTheServerSays()
+    {
+        QFETCH(bool, otherFirst);
+        QFETCH(bool, otherAfter);
+        QFETCH(bool, askedLater);
+        QFETCH(bool, owns);
+        Client asking, other;
+        QVERIFY2(!xcb_connection_has_error(asking.x) && !xcb_connection_has_error(other.x), "no connection to Xvfb");
+        const xcb_timestamp_t first = asking.ServerTime();
+        // The server's clock counts milliseconds: the other client's time comes after the first.
+        xcb_timestamp_t others = other.ServerTime();
+        while (others == first)
+            others = other.ServerTime();
+        if (otherFirst)
+            other.Take(others);
+        asking.Take(askedLater ? asking.ServerTime() : first);
+        if (otherAfter)
+            other.Take(other.ServerTime());
+        QCOMPARE(OwnsX11Clipboard(asking.x), owns);
     }
 
     // A manager that takes the request and never answers holds the hand-over, and so the

@@ -6,10 +6,13 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "clipboardcopy.h"
 #include "clipboardhandover.h"
 #include "failure.h"
 #include "windowmessages.h"
@@ -17,22 +20,36 @@
 
 // The toolkit hands its clipboard on when the application object is torn down, which an
 // immediate end never reaches. On X11 and on Windows, what the program copied is handed on
-// here; elsewhere (Wayland) nothing keeps a client's clipboard once it has gone.
+// here; elsewhere (Wayland) nothing keeps a client's clipboard once it has gone. A clipboard
+// that another program has taken since stays theirs.
 static void KeepCopiedTextAfterTheEnd()
 {
-    if (!QGuiApplication::instance())
-        return;
-    const QString system = QGuiApplication::platformName();
-    if (system != QLatin1String("xcb") && system != QLatin1String("windows"))
-        return;
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->ownsClipboard())
-        HandOverClipboard(clipboard->text().toStdString());
+    if (ClipboardHoldsOurCopy())
+        HandOverClipboard(QGuiApplication::clipboard()->text().toStdString());
+}
+
+// The X11 hand-over may wait for a clipboard manager, up to its limit: the windows leave the
+// screen first, where a window that stayed, taking no input, would look hung. (On Windows
+// the hand-over waits for nothing.)
+static void TakeWindowsOffTheScreen()
+{
+#if QT_CONFIG(xcb)
+    std::vector<std::uint32_t> shown;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->handle() && window->isVisible()) // winId() would make a window not made yet
+            shown.push_back(static_cast<std::uint32_t>(window->winId()));
+    UnmapX11Windows(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection(), shown);
+#endif
 }
 
 void EndProgramNow(int status)
 {
-    KeepCopiedTextAfterTheEnd();
+    // The toolkit's window system, once it has one: none where it could not start.
+    const QString system = QGuiApplication::instance() ? QGuiApplication::platformName() : QString();
+    if (system == QLatin1String("xcb"))
+        TakeWindowsOffTheScreen();
+    if (system == QLatin1String("xcb") || system == QLatin1String("windows"))
+        KeepCopiedTextAfterTheEnd();
     std::fflush(nullptr);
     std::_Exit(status);
 }

@@ -449,12 +449,12 @@ class CopiedResults(Scenario):
         return [window for window in found if window != self.program.window]
 
 
-class CopiedResultsKept(Scenario):
-    """What Ctrl+C copied is handed to the desktop's clipboard manager, however the program
-    ends, and can still be pasted after it has gone."""
+class WithAClipboardManager(Scenario):
+    """The desktop's clipboard manager, started once for the scenario (with MANAGER_OPTIONS),
+    and the ways to end the program once it has copied its results; Alt+L then Esc at once
+    ends it from inside the Long Integer run."""
 
-    # How the program is ended once it has copied its results; Alt+L then Esc at once ends
-    # it from inside the Long Integer run.
+    manager_options = ()
     WAYS = (
         ("Esc", ("Escape",)),
         ("Alt+E", ("alt+e",)),
@@ -466,14 +466,25 @@ class CopiedResultsKept(Scenario):
     def setUpClass(cls):
         super().setUpClass()
         here = os.path.dirname(os.path.abspath(__file__))
-        cls.manager = cls.desktop.spawn(["/usr/bin/python3", "-u", os.path.join(here, "clipboard_manager.py")],
-                                        "clipboard-manager.log")
-        log = os.path.join(OUT, "clipboard-manager.log")
-        if not poll(10, lambda: "ready" in open(log).read()):
-            raise DesktopError(f"the clipboard manager never became ready, see {log}")
+        cls.manager_log = os.path.join(OUT, "clipboard-manager.log")
+        cls.manager = cls.desktop.spawn(["/usr/bin/python3", "-u", os.path.join(here, "clipboard_manager.py"),
+                                         *cls.manager_options], os.path.basename(cls.manager_log))
+        if not poll(10, lambda: "ready" in open(cls.manager_log).read()):
+            raise DesktopError(f"the clipboard manager never became ready, see {cls.manager_log}")
 
     def setUp(self):
         pass  # each way starts a program of its own
+
+    def end(self, ending):
+        if ending == "close":
+            self.desktop.run("wmctrl", "-i", "-c", self.program.window)
+        else:
+            self.desktop.key(*ending)
+
+
+class CopiedResultsKept(WithAClipboardManager):
+    """What Ctrl+C copied is handed to the desktop's clipboard manager, however the program
+    ends, and can still be pasted after it has gone."""
 
     def test_each_way_leaves_the_copied_results_to_paste(self):
         for what, ending in self.WAYS:
@@ -485,10 +496,7 @@ class CopiedResultsKept(Scenario):
                     self.desktop.key("ctrl+c")
                     copied = self.desktop.clipboard()
                     self.assertEqual(len(copied_blocks(copied or "")[1].splitlines()), 4, "the header and three runs")
-                    if ending == "close":
-                        self.desktop.run("wmctrl", "-i", "-c", self.program.window)
-                    else:
-                        self.desktop.key(*ending)
+                    self.end(ending)
                     self.assertEnds(5)
                     self.assertEqual(self.desktop.clipboard(), copied, "pasted after the end")
                 finally:
@@ -681,6 +689,122 @@ class InterruptedRuns(Scenario):
         for run, row in rows.items():
             self.assertEqual(row["Start"], texts[f"{run}, Start"], f"{run}'s Start")
         self.assertEqual(copied_summary[1:], summary)
+
+
+class EndingWhileTheClipboardManagerHangs(WithAClipboardManager):
+    """With a clipboard manager that takes the request to save the clipboard and never
+    answers, the program waits for it up to the hand-over's limit (2 s) after the end, and
+    its window has left the screen first. The program is stopped once the manager has the
+    request, so that it cannot end while its window is looked for."""
+
+    manager_options = ("--never-answer",)
+
+    def requests(self):
+        with open(self.manager_log) as log:
+            return log.read().count("asked to save the clipboard")
+
+    def test_each_way_takes_the_window_off_the_screen_before_the_hand_over(self):
+        for what, ending in self.WAYS:
+            with self.subTest(what):
+                Scenario.setUp(self)
+                try:
+                    self.desktop.key("ctrl+c")
+                    self.assertTrue(poll(10, lambda: (self.desktop.clipboard() or "").startswith("Program\t")),
+                                    "copied results")
+                    asked = self.requests()
+                    self.end(ending)
+                    self.assertTrue(poll(10, lambda: self.requests() > asked), "the manager asked to save the clipboard")
+                    self.program.stop()
+                    self.program.stand_still()
+                    if self.program.state() not in ("t", "T"):
+                        raise NoVerdict("the program had ended before it was stopped in the hand-over")
+                    try:
+                        self.assertFalse(self.program.viewable(), "the window on the screen during the hand-over")
+                        self.assertIsNone(self.program.find_window(), "a window of the program on the screen")
+                    finally:
+                        self.program.cont()
+                    self.assertEnds(10)
+                finally:
+                    self.doCleanups()
+
+
+class CopyRefused(Scenario):
+    """Ctrl+C on X11, where another client takes the clipboard between the key press and the
+    copy: the program stops itself as each copy reaches the toolkit (stopatcopy.cpp), and
+    another client (xclip) takes the clipboard meanwhile; the server then refuses the copy
+    as the older of the two, which Qt says on standard error (REFUSED). Tried again, the
+    copy lands; refused at each of its tries (1 + RETRIES), it is reported in a message box
+    that a screen reader finds as an alert, and the window goes on."""
+
+    RETRIES = 10  # toolkit/clipboardcopy.h: CopyRetries
+    REFUSED = "QXcbClipboard::setMimeData: Cannot set X11 selection owner"
+
+    @staticmethod
+    def others(tries):
+        return f"another program's text, taken before try {tries}"
+
+    def setUp(self):
+        library = os.environ.get("STOPATCOPY", "")
+        if not os.path.exists(library):
+            self.fail(f"no library that stops the program at a copy (STOPATCOPY={library!r})")
+        self.settings = tuple(f"{k}={v}" for k, v in combined(BINARY, {"LD_PRELOAD": library}).items())
+        super().setUp()
+        self.earlier_refusals = self.logged_refusals()  # an earlier run's, in the same log
+
+    def logged_refusals(self):
+        with open(os.path.join(OUT, f"tembrel-{self.program.name}.log"), errors="replace") as log:
+            return log.read().count(self.REFUSED)
+
+    def refusals(self):
+        """The tries of this program's copies that the server refused."""
+        return self.logged_refusals() - self.earlier_refusals
+
+    def try_with_the_clipboard_taken(self, tries):
+        """Lets the program's next try go on once another client has taken the clipboard
+        with a text of its own (the try's number told apart from the one before), and waits
+        until it has been refused: TRIES refusals in all."""
+        self.assertTrue(self.program.wait_stopped(10), f"try {tries} of the copy")
+        others = os.path.join(OUT, "others.txt")
+        with open(others, "w") as text:
+            text.write(self.others(tries))
+        self.desktop.spawn(["xclip", "-quiet", "-selection", "clipboard", others], "xclip.log")
+        self.assertTrue(poll(10, lambda: self.desktop.clipboard() == self.others(tries)), "the clipboard taken by xclip")
+        self.program.cont()
+        if not poll(10, lambda: self.refusals() >= tries):
+            raise NoVerdict(f"the server took try {tries} of the copy: xclip's time was no later than the toolkit's")
+        self.assertEqual(self.refusals(), tries, "the tries refused")
+
+    def report(self):
+        """The program's alert titled "Copy results", showing, and the texts under it."""
+        Atspi = self.desktop.a11y.Atspi
+        for node in self.desktop.a11y.walk(self.desktop.a11y.application(self.program.pid)):
+            if node.get_role() == Atspi.Role.ALERT and node.get_name() == "Copy results" and self.desktop.a11y.showing(node):
+                return [child.get_name() for child in self.desktop.a11y.walk(node) if child.get_name()]
+        return None
+
+    def test_refused_once_the_copy_lands_when_tried_again(self):
+        self.desktop.key("ctrl+c")
+        self.try_with_the_clipboard_taken(1)
+        self.assertTrue(self.program.wait_stopped(10), "the copy tried again")
+        self.program.cont()
+        self.assertTrue(poll(10, lambda: (self.desktop.clipboard() or "").startswith("Program\t")),
+                        f"the results on the clipboard; it holds {self.desktop.clipboard()!r}")
+        self.assertEqual(self.refusals(), 1, "the tries refused")
+        self.assertIsNone(self.report(), "no report of a copy that landed")
+
+    def test_refused_at_every_try_the_copy_is_reported(self):
+        self.desktop.key("ctrl+c")
+        for tries in range(1, 2 + self.RETRIES):
+            self.try_with_the_clipboard_taken(tries)
+        report = poll(10, self.report)
+        self.assertIsNotNone(report, "an alert titled \"Copy results\" over AT-SPI")
+        self.assertIn("Nothing was copied: another program holds the clipboard.", report)
+        self.assertEqual(self.desktop.clipboard(), self.others(1 + self.RETRIES))
+        self.desktop.key("Escape")
+        self.assertTrue(poll(10, lambda: self.report() is None), "the report dismissed by Esc")
+        self.assertTrue(poll(10, self.program.is_active), "the window active again")
+        self.desktop.key("Escape")
+        self.assertEnds(5)
 
 
 class EndingInsideARun(Scenario):

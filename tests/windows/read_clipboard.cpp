@@ -8,6 +8,9 @@
 //                              whatever its owner does afterwards)
 //   read_clipboard --empty     empties the clipboard, so that nothing of an earlier
 //                              program's can be taken for a later one's
+//   read_clipboard --hold      holds the clipboard open, as a program that reads it may:
+//                              prints "held" once it has it, keeps it until its standard
+//                              input ends, then closes it and prints "released"
 //
 // With no text to give, or a clipboard it cannot empty, it says why in one line on stderr
 // and ends with status 1.
@@ -62,11 +65,31 @@ static int Empty()
     return EmptyClipboard() ? 0 : Fail("the clipboard cannot be emptied");
 }
 
+// Another program cannot open the clipboard meanwhile. It closes the clipboard itself, to say
+// so once it has (closing it again below does nothing); each line is flushed at once, as
+// the test waits for it.
+static int Hold()
+{
+    std::printf("held\n");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    CloseClipboard();
+    std::printf("released\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+// Wine lets a second program open the clipboard while the first has it open without a
+// window of its own, where Windows keeps it out either way: --hold opens it with a window,
+// as a program that holds it does.
 struct Mode {
     const char* option;
     int (*act)();
+    bool withWindow;
 };
-static constexpr Mode Modes[] = {{"", PrintText}, {"--offered", Offered}, {"--empty", Empty}};
+static constexpr Mode Modes[] = {
+    {"", PrintText, false}, {"--offered", Offered, false}, {"--empty", Empty, false}, {"--hold", Hold, true}};
 
 int main(int argc, char** argv)
 {
@@ -76,13 +99,18 @@ int main(int argc, char** argv)
         if (argc <= 2 && std::strcmp(option, each.option) == 0)
             mode = &each;
     if (!mode) {
-        std::fprintf(stderr, "usage: read_clipboard [--offered | --empty]\n");
+        std::fprintf(stderr, "usage: read_clipboard [--offered | --empty | --hold]\n");
         return 2;
     }
+    const HWND window =
+        mode->withWindow ? CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)
+                         : nullptr;
+    if (mode->withWindow && !window)
+        return Fail("no window to hold the clipboard with");
     // Another program may hold the clipboard open for a moment: a second at most.
     bool opened = false;
     for (int attempt = 0; attempt < 50 && !opened; ++attempt) {
-        opened = OpenClipboard(nullptr);
+        opened = OpenClipboard(window);
         if (!opened)
             Sleep(20);
     }

@@ -1,5 +1,5 @@
 // The Qt-free core on Windows: the multimedia timer as the stopwatch binds it, the
-// workloads, the clock texts, and the failure that ends the program. Run under Wine by
+// workloads, the clock texts, the clipboard's lock, and the failure that ends the program. Run under Wine by
 // the cross builds; run with --overflow=KIND it is the child of the overflow test.
 #define DOCTEST_CONFIG_IMPLEMENT
 #include "doctest.h"
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "checked.h"
+#include "clipboardhandover.h"
 #include "timeandnumbertexts.h"
 #include "modtime.h"
 #include "systemtime.h"
@@ -339,6 +340,43 @@ static HWND MessageWindowOfClass(const char* name)
     windowClass.lpszClassName = name;
     RegisterClassA(&windowClass);
     return CreateWindowA(name, name, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+}
+
+// Another thread that holds the clipboard open with a window of its own, as another program
+// may, until it is told to let go.
+struct ClipboardHolder {
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    bool opened = false;
+
+    static DWORD WINAPI Hold(void* self)
+    {
+        auto& holder = *static_cast<ClipboardHolder*>(self);
+        HWND window = MessageWindowOfClass("TembrelClipboardHolder");
+        holder.opened = window && OpenClipboard(window);
+        SetEvent(holder.held);
+        WaitForSingleObject(holder.letGo, INFINITE);
+        if (holder.opened)
+            CloseClipboard();
+        DestroyWindow(window);
+        return 0;
+    }
+};
+
+// A copy first asks whether the clipboard opens, where the toolkit's try would wait.
+TEST_CASE("the clipboard opens but while another window holds it open")
+{
+    CHECK(ClipboardOpensNow());
+    ClipboardHolder holder;
+    HANDLE thread = CreateThread(nullptr, 0, ClipboardHolder::Hold, &holder, 0, nullptr);
+    REQUIRE(thread);
+    WaitForSingleObject(holder.held, INFINITE);
+    REQUIRE(holder.opened);
+    CHECK_FALSE(ClipboardOpensNow());
+    SetEvent(holder.letGo);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CHECK(ClipboardOpensNow());
 }
 
 // The pump takes the toolkit's notice that events were posted, and nothing else: a pass

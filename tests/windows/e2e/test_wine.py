@@ -114,9 +114,12 @@ def dark_span(picture, rect):
 
 
 class WineScenario(unittest.TestCase):
+    sliced = True  # whether the scenario runs the program in slices of its time
+
     def setUp(self):
         name = self.id().split(".", 1)[1].replace(".", "-")
-        self.slicing()
+        if self.sliced:
+            self.slicing()
         try:
             # The first start in a new prefix starts Wine's own services too.
             self.program = desktop.start_program([WINE64, executable], name, [f"{k}={v}" for k, v in wine.items()],
@@ -489,6 +492,13 @@ class Ending(WineScenario):
             self.assertEndsAtOnce()
 
 
+def read_clipboard(*options):
+    """The text on the Windows clipboard, or read_clipboard's reason why there is none."""
+    read = subprocess.run([WINE64, READ_CLIPBOARD, *options], env=desktop.env(**wine),
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+    return read.stdout.decode() if read.returncode == 0 else read.stderr.decode().strip()
+
+
 def without_copy_time(text):
     """The copied results but for the line with the time they were copied."""
     return None if text is None else re.sub(r"\r\nCopied\t[^\r]*\r\n", "\r\n", text)
@@ -541,12 +551,7 @@ class CopiedResultsKept(WineScenario):
     def setUp(self):
         pass  # each way starts a program of its own
 
-    @staticmethod
-    def clipboard(*options):
-        """The text on the Windows clipboard, or read_clipboard's reason why there is none."""
-        read = subprocess.run([WINE64, READ_CLIPBOARD, *options], env=desktop.env(**wine),
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
-        return read.stdout.decode() if read.returncode == 0 else read.stderr.decode().strip()
+    clipboard = staticmethod(read_clipboard)
 
     def copied_results(self):
         text = self.clipboard()
@@ -690,6 +695,68 @@ class RegionalFigures(WineScenario):
                     self.assertRegex(ran.stdout, r"^\d*\.\d{3} seconds\n\d*\.\d{3} seconds\n$")
         finally:
             self.set_decimal_symbol(previous)
+
+
+class CopyWhileTheClipboardIsHeld(WineScenario):
+    """Ctrl+C while another program holds the Windows clipboard open (read_clipboard.exe
+    --hold, from before the key): the copy is tried again for a second, and lands once the
+    other program lets go within it; held past it, the copy is reported in a message box
+    titled "Copy results", and the window goes on."""
+
+    RETRIES = 10  # toolkit/clipboardcopy.h: CopyRetries, 100 ms apart
+    sliced = False
+
+    @classmethod
+    def setUpClass(cls):
+        if not os.path.isfile(READ_CLIPBOARD):
+            raise unittest.SkipTest(f"TEMBREL_READ_CLIPBOARD={READ_CLIPBOARD!r}: no such file")
+
+    def setUp(self):
+        read_clipboard("--empty")
+        super().setUp()
+        self.holder = subprocess.Popen([WINE64, READ_CLIPBOARD, "--hold"], stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, env=desktop.env(**wine))
+        self.addCleanup(self.let_go)
+        self.assertEqual(self.holder.stdout.readline().strip(), b"held", "read_clipboard.exe --hold has the clipboard")
+
+    def let_go(self):
+        """The other program lets go of the clipboard, and says it has."""
+        if self.holder.stdin.closed:
+            return
+        self.holder.stdin.close()
+        self.assertEqual(self.holder.stdout.readline().strip(), b"released", "read_clipboard.exe --hold let go")
+        self.holder.wait(30)
+
+    def report(self):
+        """The visible windows titled "Copy results"."""
+        return (desktop.run("xdotool", "search", "--onlyvisible", "--name", "^Copy results$") or "").split()
+
+    def test_let_go_within_a_second_the_copy_lands(self):
+        # Alt+L comes after Ctrl+C: once its run's result shows, the copy has been tried.
+        sent = time.monotonic()
+        desktop.key("ctrl+c", "alt+l")
+        self.assertIsNotNone(self.wait_result("Long Integer", 0, 20), "the Long Integer run's result shown")
+        self.let_go()
+        # The copy's tries come 100 ms apart at the soonest (Qt's timers may come 5 % early).
+        let_go_after = time.monotonic() - sent
+        if let_go_after >= self.RETRIES * 0.095:
+            raise NoVerdict(f"the clipboard was let go {let_go_after:.2f} s after Ctrl+C: maybe after the last try")
+        landed = poll(10, lambda: read_clipboard().startswith("Program\t"))
+        self.assertTrue(landed, f"the results on the clipboard once let go, {let_go_after:.2f} s after Ctrl+C; it "
+                                f"holds {read_clipboard()!r}")
+        self.assertEqual(self.report(), [], "no report of a copy that landed")
+
+    def test_held_past_a_second_the_copy_is_reported(self):
+        desktop.key("ctrl+c")
+        self.assertTrue(poll(20, self.report), "a window titled \"Copy results\"")
+        self.let_go()
+        self.assertFalse(read_clipboard().startswith("Program\t"), "no results on the clipboard")
+        # The report is dismissed, and the window answers as before.
+        desktop.key("Escape")
+        self.assertTrue(poll(10, lambda: not self.report()), "the report dismissed by Esc")
+        self.assertTrue(poll(10, self.program.is_active), "the window active again")
+        desktop.key("Escape")
+        self.assertEqual(self.program.wait_exit(10), 0, "exit status (None: still running)")
 
 
 if __name__ == "__main__":
