@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "accessibilitybus.h"
 #include "clipboardhandover.h"
 #include "failure.h"
 #include "x11events.h"
@@ -85,9 +86,11 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char** argv)
     // for nothing.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    GiveUpAccessibilityWithoutItsBus();
     QtMessageHandler previous = qInstallMessageHandler(QuietUntilStarted);
     auto application = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);
+    GiveUpAccessibilityWhenItsBusStops();
     return application;
 }
 
