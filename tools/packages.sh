@@ -77,7 +77,7 @@ require_buildable_checkout() {
 # The packages, each list named for what needs it; a command requires the lists of what it
 # builds and runs.
 # The release build: the programs, QtTest, and tembrel-bench with Google Benchmark.
-build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libbenchmark-dev)
+build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libdbus-1-dev libbenchmark-dev)
 # What the window needs to open: Qt's Wayland platform plugin (X11's comes with Qt itself).
 window_packages=(qt6-wayland)
 # The tests' own locales, made by localedef from their sources, and the zones of their
