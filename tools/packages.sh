@@ -93,9 +93,9 @@ package_packages=(dpkg-dev lintian desktop-file-utils appstream file groff-base)
 desktop_packages=(python3 xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils xclip imagemagick
     fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 python3-xlib)
 # The Linux window's scenarios beyond that desktop: with a screen reader, under a Wayland
-# compositor with no X server, read over AT-SPI, and with the program's clocks made faster
-# (libfaketime).
-e2e_window_packages=(orca weston python3-pyatspi libfaketime)
+# compositor with no X server, read over AT-SPI, with the program's clocks made faster
+# (libfaketime), and with its buses stopped, their processes and sockets seen by ps and ss.
+e2e_window_packages=(orca weston python3-pyatspi libfaketime procps iproute2)
 # A machine kept busy (tests/e2e/under-condition.sh busy): stress-ng's CPU workers, counted
 # with pgrep.
 busy_machine_packages=(stress-ng procps)
