@@ -19,7 +19,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,8 +33,9 @@
 // - Once active, it waits in the main thread for the registry's answer whenever a client
 //   starts or stops listening to events, as long as D-Bus's default, 25 s; and it holds
 //   each key press until the registry has answered, or for 100 ms.
-// - Every call it makes on a connection that has been cut fails at once, and a key it
-//   holds then goes on at once.
+// - Its connection to the accessibility bus is the one Qt names "a11y" (boxaccessible.cpp
+//   finds it so too); every call it makes on it once it has been cut fails at once, and a
+//   key it holds then goes on at once.
 // A session bus that libdbus cannot parse makes the bridge give up at once, inactive.
 namespace {
 
