@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "accessibilitybus.h"
 #include "clipboardcopy.h"
 #include "clipboardhandover.h"
 #include "failure.h"
@@ -120,9 +121,11 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char** argv)
     // for nothing.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    GiveUpAccessibilityWithoutItsBus();
     QtMessageHandler previous = qInstallMessageHandler(QuietUntilStarted);
     auto application = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);
+    GiveUpAccessibilityWhenItsBusStops();
     return application;
 }
 

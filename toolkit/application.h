@@ -6,7 +6,8 @@ class QApplication;
 class QWidget;
 
 // The application object, or one line on standard error and exit status 1 where there is
-// no display to open a window on.
+// no display to open a window on. Accessibility that cannot reach its bus is given up, at
+// the start and later (accessibilitybus.h).
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv);
 
 // Ends the program at once, from any depth of nested event handling: no code of the

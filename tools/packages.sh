@@ -77,7 +77,7 @@ require_buildable_checkout() {
 # The packages, each list named for what needs it; a command requires the lists of what it
 # builds and runs.
 # The release build: the programs, QtTest, and tembrel-bench with Google Benchmark.
-build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libbenchmark-dev)
+build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libdbus-1-dev libbenchmark-dev)
 # What the window needs to open: Qt's Wayland platform plugin (X11's comes with Qt itself).
 window_packages=(qt6-wayland)
 # The tests' own locales, made by localedef from their sources, and the zones of their
@@ -93,9 +93,9 @@ package_packages=(dpkg-dev lintian desktop-file-utils appstream file groff-base)
 desktop_packages=(python3 xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils xclip imagemagick
     fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 python3-xlib)
 # The Linux window's scenarios beyond that desktop: with a screen reader, under a Wayland
-# compositor with no X server, read over AT-SPI, and with the program's clocks made faster
-# (libfaketime).
-e2e_window_packages=(orca weston python3-pyatspi libfaketime)
+# compositor with no X server, read over AT-SPI, with the program's clocks made faster
+# (libfaketime), and with its buses stopped, their processes and sockets seen by ps and ss.
+e2e_window_packages=(orca weston python3-pyatspi libfaketime procps iproute2)
 # A machine kept busy (tests/e2e/under-condition.sh busy): stress-ng's CPU workers, counted
 # with pgrep.
 busy_machine_packages=(stress-ng procps)
