@@ -20,6 +20,11 @@ faults=(
     "progress-texts-off.patch" '^(e2e_window_progress)$'
     "figure-of-seconds-cut-short.patch" '^(e2e_window_figures_c)$'
     "seventh-run-let-in.patch" '^(e2e_window_widening|tst_window)$'
+    "accessibility-calls-unchecked.patch" '^(e2e_accessibility_messages)$'
+    "interrupted-runs-summarised.patch" '^(e2e_window_interrupted_runs|tst_window)$'
+    "window-stays-during-handover.patch" '^(e2e_window_clipboard_manager_hangs)$'
+    "refused-copy-taken-as-done.patch" '^(e2e_window_copy_refused)$'
+    "bus-waited-for-without-bound.patch" '^(e2e_bus_start)$'
 )
 
 scratch=
