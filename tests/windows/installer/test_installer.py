@@ -24,7 +24,7 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
 
-from desktop import Desktop, DesktopError  # noqa: E402
+from desktop import Desktop, DesktopError, end_process, poll  # noqa: E402
 
 INSTALLER = os.environ.get("TEMBREL_INSTALLER", "")
 ZIP = os.environ.get("TEMBREL_ZIP", "")
@@ -333,6 +333,70 @@ REFUSALS = (
     ("install into a /D= in quotes", False, (INSTALLER, "/S", rf"/D=C:\users\{USER}\tembrel elsewhere")),
 )
 
+# The same with its windows, while the program runs: the keys that lead to the question
+# (the installer's licence and folder pages; the uninstaller's "Remove ...?"), and Cancel.
+CANCELLED = (
+    ("install over the running program, cancelled when asked", (INSTALLER,), ("Return", "Return")),
+    ("uninstall while the program runs, cancelled when asked", (UNINSTALLER,), ("Return",)),
+)
+
+
+def windows_of(process):
+    """The visible windows of PROCESS, as X knows them."""
+    return (desktop.run("xdotool", "search", "--onlyvisible", "--pid", str(process.pid)) or "").split()
+
+
+def question_of(process):
+    """The window of PROCESS that stands over another (WM_TRANSIENT_FOR): its question."""
+    for window in windows_of(process):
+        if "window id #" in (desktop.run("xprop", "-id", window, "WM_TRANSIENT_FOR") or ""):
+            return window
+    return None
+
+
+def press(window, *keys):
+    """KEYS in WINDOW, made the active one first: the window manager gives a window that
+    a program shows while another of its own is up no focus of its own."""
+    desktop.run("xdotool", "windowactivate", "--sync", window)
+    desktop.key(*keys)
+
+
+def answer_the_question(command, keys, answer, program):
+    """Runs COMMAND with its windows while PROGRAM runs: sends KEYS once its first window
+    shows, waits for the question about the running program, answers it (Cancel, or Retry
+    once the program has ended), and once it has gone presses the last page's default
+    button (Close) until the command ends. Its exit status."""
+    process = subprocess.Popen([WINE64, *command], env=wine, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+
+    def closed():
+        ending = windows_of(process)
+        if ending:
+            press(ending[0], "Return")
+        return process.poll() is not None
+
+    try:
+        first = poll(30, lambda: process.poll() is None and windows_of(process))
+        if not first:
+            raise AssertionError(f"{command[0]} showed no window (status {process.poll()})")
+        # Each key is read in turn, and each page made before the next key is read.
+        press(first[0], *keys)
+        question = poll(30, lambda: process.poll() is None and question_of(process))
+        if not question:
+            raise AssertionError(f"{command[0]} never asked to close the program (status {process.poll()})")
+        if answer == "Retry":
+            program.close()
+            press(question, "Return")
+        else:
+            press(question, "Escape")
+        if not poll(30, lambda: question_of(process) is None):
+            raise AssertionError(f"{command[0]} still asks after {answer}")
+        if not poll(60, closed, interval=0.5):
+            raise AssertionError(f"{command[0]} did not end on its last page")
+        return process.returncode
+    finally:
+        end_process(process)
+
 
 class Refused(unittest.TestCase):
     """Each refusal ends with status 2 and leaves the prefix as it was: no file, entry or
@@ -349,22 +413,55 @@ class Refused(unittest.TestCase):
             for name in names:
                 os.utime(os.path.join(top, name), (978307200, 978307200))
 
-    def test_ends_with_status_2_and_changes_nothing(self):
+    def refused(self, case, running, run):
+        """RUN()'s status, the program running meanwhile if RUNNING, checked as a refusal."""
+        before = snapshot()
+        program = start_program(case.replace(" ", "-").replace(",", "")) if running else None
+        try:
+            status = run(program)
+            ran_throughout = program is None or program.alive()
+        finally:
+            if program is not None:
+                program.close()
+        wait_for_wine()
+        changed = changes(before, snapshot())
+        print(f"# {case}: status {status}, {len(changed)} changes", file=sys.stderr)
+        self.assertTrue(ran_throughout, "the program still ran when the command ended")
+        self.assertEqual((status, changed), (2, []))
+
+    def test_silently_ends_with_status_2_and_changes_nothing(self):
         for case, running, command in REFUSALS:
             with self.subTest(case):
-                before = snapshot()
-                program = start_program(case.replace(" ", "-")) if running else None
-                try:
-                    status = run_wine(*command).returncode
-                    ran_throughout = program is None or program.alive()
-                finally:
-                    if program is not None:
-                        program.close()
-                wait_for_wine()
-                changed = changes(before, snapshot())
-                print(f"# {case}: status {status}, {len(changed)} changes", file=sys.stderr)
-                self.assertTrue(ran_throughout, "the program still ran when the command ended")
-                self.assertEqual((status, changed), (2, []))
+                self.refused(case, running, lambda program: run_wine(*command).returncode)
+
+    def test_asks_to_close_the_program_and_cancelled_changes_nothing(self):
+        for case, command, keys in CANCELLED:
+            with self.subTest(case):
+                self.refused(case, True, lambda program: answer_the_question(command, keys, "Cancel", program))
+
+
+class Retried(unittest.TestCase):
+    """The uninstall asked to close the program, answered by closing it and Retry: it goes
+    on and removes the installation; then the silent install puts it back."""
+
+    @classmethod
+    def setUpClass(cls):
+        program = start_program("uninstall-retried")
+        try:
+            cls.status = answer_the_question((UNINSTALLER,), ("Return",), "Retry", program)
+        finally:
+            program.close()
+        wait_for_wine()
+        cls.left = [path for path in (FOLDER, SHORTCUT) if os.path.exists(host_path(path))]
+        cls.entry = reg_values(KEY)
+        cls.reinstalled = run_wine(INSTALLER, "/S").returncode
+        wait_for_wine()
+
+    def test_uninstall_goes_on_once_the_program_has_ended(self):
+        self.assertEqual((self.status, self.left, self.entry), (0, [], None))
+
+    def test_silent_install_puts_it_back(self):
+        self.assertEqual(self.reinstalled, 0)
 
 
 class SecondFolder(unittest.TestCase):
@@ -433,10 +530,10 @@ class Uninstalled(unittest.TestCase):
 
 
 def load_tests(loader, tests, pattern):
-    """In the order a user meets them: the installer, the install, the refusals, a second
-    folder, the uninstall."""
+    """In the order a user meets them: the installer, the install, the refusals, an
+    uninstall that waited for the program, a second folder, the uninstall."""
     return unittest.TestSuite(loader.loadTestsFromTestCase(case)
-                              for case in (Installer, Installed, Refused, SecondFolder, Uninstalled))
+                              for case in (Installer, Installed, Refused, Retried, SecondFolder, Uninstalled))
 
 
 if __name__ == "__main__":
