@@ -82,8 +82,13 @@ def run_wine(*args, timeout=120):
 
 def wait_for_wine():
     """Until every process of the prefix has ended and the server has written the
-    registry out."""
-    subprocess.run([WINESERVER, "-w"], env=wine, timeout=120)
+    registry out. False where one still ran after two minutes: then all are ended."""
+    try:
+        subprocess.run([WINESERVER, "-w"], env=wine, timeout=120)
+        return True
+    except subprocess.TimeoutExpired:
+        subprocess.run([WINESERVER, "-k"], env=wine)
+        return False
 
 
 def prefix_files():
@@ -423,10 +428,11 @@ class Refused(unittest.TestCase):
         finally:
             if program is not None:
                 program.close()
-        wait_for_wine()
+            ended = wait_for_wine()
         changed = changes(before, snapshot())
         print(f"# {case}: status {status}, {len(changed)} changes", file=sys.stderr)
         self.assertTrue(ran_throughout, "the program still ran when the command ended")
+        self.assertTrue(ended, "every process of the command ended within two minutes")
         self.assertEqual((status, changed), (2, []))
 
     def test_silently_ends_with_status_2_and_changes_nothing(self):
