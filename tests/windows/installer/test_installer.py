@@ -403,6 +403,27 @@ def answer_the_question(command, keys, answer, program):
         end_process(process)
 
 
+# The date that installed files are given here: 2001.
+OLD_DATE = 978307200
+
+
+def date_installed_files():
+    """Each installed file dated OLD_DATE: an install installs the same bytes again, and a
+    file it writes over takes the installer's date."""
+    for top, _, names in os.walk(host_path(FOLDER)):
+        for name in names:
+            os.utime(os.path.join(top, name), (OLD_DATE, OLD_DATE))
+
+
+def installed_dates():
+    """The installed files still dated OLD_DATE, and those not."""
+    dated = {True: [], False: []}
+    for top, _, names in os.walk(host_path(FOLDER)):
+        for name in names:
+            dated[os.stat(os.path.join(top, name)).st_mtime == OLD_DATE].append(name)
+    return dated
+
+
 class Refused(unittest.TestCase):
     """Each refusal ends with status 2 and leaves the prefix as it was: no file, entry or
     shortcut removed, replaced or added. A program that runs meanwhile is started from the
@@ -412,11 +433,7 @@ class Refused(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        # The install installs the same bytes again: each installed file dated 2001 shows
-        # whether it was written over (NSIS dates it as the installer's).
-        for top, _, names in os.walk(host_path(FOLDER)):
-            for name in names:
-                os.utime(os.path.join(top, name), (978307200, 978307200))
+        date_installed_files()
 
     def refused(self, case, running, run):
         """RUN()'s status, the program running meanwhile if RUNNING, checked as a refusal."""
@@ -447,14 +464,27 @@ class Refused(unittest.TestCase):
 
 
 class Retried(unittest.TestCase):
-    """The uninstall asked to close the program, answered by closing it and Retry: it goes
-    on and removes the installation; then the silent install puts it back."""
+    """The install and then the uninstall, each asked to close the program and answered by
+    closing it and Retry: each goes on and does its work. The install's last page starts
+    the program it installed, which is then closed; after the uninstall the silent install
+    puts the installation back."""
 
     @classmethod
     def setUpClass(cls):
+        date_installed_files()
+        program = start_program("install-retried")
+        try:
+            cls.install_status = answer_the_question((INSTALLER,), ("Return", "Return"), "Retry", program)
+        finally:
+            program.close()
+        cls.started = poll(30, lambda: desktop.run("xdotool", "search", "--onlyvisible", "--name", f"^{NAME}$"))
+        if cls.started:
+            desktop.run("wmctrl", "-c", NAME)
+        wait_for_wine()
+        cls.dated = installed_dates()
         program = start_program("uninstall-retried")
         try:
-            cls.status = answer_the_question((UNINSTALLER,), ("Return",), "Retry", program)
+            cls.uninstall_status = answer_the_question((UNINSTALLER,), ("Return",), "Retry", program)
         finally:
             program.close()
         wait_for_wine()
@@ -463,8 +493,12 @@ class Retried(unittest.TestCase):
         cls.reinstalled = run_wine(INSTALLER, "/S").returncode
         wait_for_wine()
 
+    def test_install_goes_on_once_the_program_has_ended(self):
+        self.assertEqual((self.install_status, self.dated[True]), (0, []), "the status, the files not written anew")
+        self.assertTrue(self.started, "the finish page started the program")
+
     def test_uninstall_goes_on_once_the_program_has_ended(self):
-        self.assertEqual((self.status, self.left, self.entry), (0, [], None))
+        self.assertEqual((self.uninstall_status, self.left, self.entry), (0, [], None))
 
     def test_silent_install_puts_it_back(self):
         self.assertEqual(self.reinstalled, 0)
