@@ -431,12 +431,9 @@ class Refused(unittest.TestCase):
 
     maxDiff = None  # every change named
 
-    @classmethod
-    def setUpClass(cls):
-        date_installed_files()
-
     def refused(self, case, running, run):
         """RUN()'s status, the program running meanwhile if RUNNING, checked as a refusal."""
+        date_installed_files()
         before = snapshot()
         program = start_program(case.replace(" ", "-").replace(",", "")) if running else None
         try:
