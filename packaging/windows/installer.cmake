@@ -2,6 +2,10 @@
 # our own script (NSIS.template.in, found through CPACK_MODULE_PATH) and Debian's makensis.
 # Included by CMakeLists.txt before CPack, for the 64-bit build with the window.
 set(CPACK_MODULE_PATH ${CMAKE_CURRENT_SOURCE_DIR})
+# The script compiles itself once more for Uninstall.exe, with the makensis CPack runs.
+find_program(TEMBREL_MAKENSIS makensis)
+set(CPACK_NSIS_EXECUTABLE ${TEMBREL_MAKENSIS})
+set(CPACK_TEMBREL_MAKENSIS ${TEMBREL_MAKENSIS})
 set(CPACK_PACKAGE_VENDOR ${TEMBREL_PUBLISHER})
 set(CPACK_NSIS_PACKAGE_NAME ${TEMBREL_NAME})
 # The Start-menu shortcut's name and the uninstall entry's.
@@ -10,6 +14,8 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY ${TEMBREL_NAME})
 # The same key for every version: a new one takes the old one's place.
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY tembrel)
 set(CPACK_TEMBREL_PROGRAM tembrel.exe)
+# Both programs of the folder: neither may run while it is replaced or removed.
+set(CPACK_TEMBREL_BENCH_PROGRAM tembrel-bench.exe)
 set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/app/icon/tembrel.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_SOURCE_DIR}/app/icon/tembrel.ico)
 # The licence page: ours, then what the folder holds under other licences.
