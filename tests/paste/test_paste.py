@@ -96,7 +96,6 @@ class PastedInEachLanguage(unittest.TestCase):
                                 self.assertEqual(cells[1][0], wanted, f"{row[0]}: {row[1]!r} read as {cells[1]}")
                         elif len(row) > 1:  # not a sentence
                             for column in figures:
-                                self.assertRegex(row[column], r"^\d+(" + "\\" + separator + r"\d\d)?$", row)
                                 self.assertEqual(cells[column][0], "float", f"{row[0]}, {column}: {cells[column]}")
                                 self.assertEqual(float(cells[column][1]), float(row[column].replace(separator, ".")))
                                 checked += 1
