@@ -87,6 +87,12 @@ class PastedInEachLanguage(unittest.TestCase):
                                      "the same rows, by their first cells")
                     facts, figures, checked = {}, None, 0
                     for row, cells in zip(copied, pasted):
+                        # Cell by cell in the copy's columns: the same cells filled, the texts as copied.
+                        self.assertEqual([bool(cell) for cell in row][:len(cells)],
+                                         [kind is not None for kind, _, _ in cells], row)
+                        for cell, (kind, _, shown) in zip(row, cells):
+                            if kind == "string":
+                                self.assertEqual(shown, cell)
                         if row[0] == "Test":  # the heading of the runs or of the summary
                             figures = [row.index(heading) for heading in FIGURES[row[1]]]
                         elif figures is None:  # a fact of the program or the machine
