@@ -130,7 +130,7 @@ constexpr bool TablesAgree(const TestRows& tests, const ButtonRows& commands)
     return true;
 }
 
-// The line of the copied summary that says which of a test's runs its figures leave out:
+// The sentence of the copied summary that says which of a test's runs its figures leave out:
 // those that another run interrupted and those still under way; none where none is.
 QString LeftOutOfTheFigures(const char* testName, int interrupted, int underWay, bool figuresLeft)
 {
@@ -143,8 +143,40 @@ QString LeftOutOfTheFigures(const char* testName, int interrupted, int underWay,
                                   : QString("%1 runs still under way").arg(underWay));
     if (reasons.isEmpty())
         return {};
-    return QString("Left out of the figures of %1: %2%3.\n")
+    return QString("Left out of the figures of %1: %2%3.")
         .arg(testName, reasons.join(" and "), figuresLeft ? "" : "; none is left to give figures");
+}
+
+// A multiple of Long Integer's median with two decimals, its decimal separator the one of
+// the Elapsed figures: the copy then has one convention, the one that a spreadsheet in the
+// user's language reads as a number ("10,81" in German and French, "10.81" in US English).
+QString MultipleText(double multiple)
+{
+    const std::string zero = FormatThreeDecimals(0.0f); // the separator, then "000"
+    const QString separator = QString::fromStdString(zero.substr(0, zero.size() - 3));
+    return QString::number(multiple, 'f', 2).replace('.', separator);
+}
+
+// The copied rows as text: a line each, its cells separated by tabs.
+QString TabSeparated(const QList<QStringList>& rows)
+{
+    QString text;
+    for (const QStringList& row : rows)
+        text += row.join('\t') + '\n';
+    return text;
+}
+
+// The same rows as an HTML table, a cell each, which a spreadsheet pastes as its cells.
+QString HtmlTable(const QList<QStringList>& rows)
+{
+    QString html = "<html><head><meta charset=\"utf-8\"></head><body><table>\n";
+    for (const QStringList& row : rows) {
+        html += "<tr>";
+        for (const QString& cell : row)
+            html += "<td>" + cell.toHtmlEscaped() + "</td>";
+        html += "</tr>\n";
+    }
+    return html + "</table></body></html>\n";
 }
 
 } // namespace
@@ -363,18 +395,21 @@ QLineEdit* frmTembrel::Box(TestKind test, BoxRole role, std::int16_t column) con
     return box;
 }
 
-QString frmTembrel::ResultsText() const
+QList<QStringList> frmTembrel::ResultRows() const
 {
-    QString text = QString("Program\t%1 %2\n").arg(Caption, ProgramVersion());
+    // The toolkit's version with its name in the one cell: "6.4.2" alone becomes the date
+    // 2002-04-06 in a German or French spreadsheet.
+    QList<QStringList> rows{{"Program", QString("%1 %2").arg(Caption, ProgramVersion())}};
     for (const MachineRow& row : MachineRows())
-        text += QString("%1\t%2\n").arg(row.label, QString::fromStdString(row.value));
-    text += QString("Qt\t%1\n").arg(qVersion());
-    text += QString("Copied\t%1\n\n").arg(QDateTime::currentDateTime().toString(Qt::ISODate));
+        rows.append({row.label, QString::fromStdString(row.value)});
+    rows.append({"Toolkit", QString("Qt %1").arg(qVersion())});
+    rows.append({"Copied", QDateTime::currentDateTime().toString(Qt::ISODate)});
+    rows.append(QStringList()); // between the blocks
 
-    text += "Test\tRun";
+    QStringList heading{"Test", "Run"};
     for (const RoleRow& role : Roles)
-        text += '\t' + QString(role.spokenName);
-    text += "\tMicroseconds\tNote\n";
+        heading << role.spokenName;
+    rows.append(heading << "Microseconds" << "Note");
     // Each test's runs shown, and the durations of those that finished with nothing started
     // inside them: the figure of an interrupted run holds the other run's time too.
     struct ShownRuns {
@@ -391,16 +426,16 @@ QString frmTembrel::ResultsText() const
             if (!start || start->isHidden())
                 continue;
             const RunRecord& record = records[int(test)][column];
-            text += QString("%1\t%2").arg(Tests[int(test)].spokenName).arg(column + 1);
+            QStringList row{Tests[int(test)].spokenName, QString::number(column + 1)};
             for (BoxRole role : {BoxRole::Start, BoxRole::Stop, BoxRole::Elapse}) {
                 QLineEdit* box = Box(test, role, column);
                 if (role == BoxRole::Elapse && !record.microseconds)
-                    text += "\tunder way"; // the box holds a progress text, not a figure
+                    row << "under way"; // the box holds a progress text, not a figure
                 else
-                    text += '\t' + (box->isHidden() ? QString() : box->text());
+                    row << (box->isHidden() ? QString() : box->text());
             }
-            text += '\t' + (record.microseconds ? QString::number(*record.microseconds) : QString());
-            text += record.interrupted ? "\tinterrupted by a run started during it\n" : "\t\n";
+            row << (record.microseconds ? QString::number(*record.microseconds) : QString());
+            rows.append(row << (record.interrupted ? "interrupted by a run started during it" : ""));
             ++runsOfTest.shown;
             if (!record.microseconds)
                 ++runsOfTest.underWay;
@@ -415,9 +450,10 @@ QString frmTembrel::ResultsText() const
     for (TestKind test : Bands)
         if (!shownRuns[int(test)].summarised.empty())
             summaries[int(test)] = Summarise(shownRuns[int(test)].summarised);
-    text += "\nTest\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n";
+    rows.append(QStringList()); // between the blocks
+    rows.append({"Test", "Runs", "Fastest µs", "Median µs", "Slowest µs", "Median × Long Integer"});
     const std::optional<RunSummary>& longRuns = summaries[int(TestKind::Lng)];
-    QString leftOut;
+    QList<QStringList> leftOut;
     QStringList spread;
     for (TestKind test : Bands) {
         const ShownRuns& runsOfTest = shownRuns[int(test)];
@@ -426,31 +462,31 @@ QString frmTembrel::ResultsText() const
         const std::optional<RunSummary>& summary = summaries[int(test)];
         const char* name = Tests[int(test)].spokenName;
         if (summary)
-            text += QString("%1\t%2\t%3\t%4\t%5\t%6\n")
-                        .arg(name)
-                        .arg(summary->runs)
-                        .arg(summary->fastest)
-                        .arg(summary->median)
-                        .arg(summary->slowest)
-                        .arg(longRuns ? QString::number(MedianRatio(*summary, *longRuns), 'f', 2) : QString());
+            rows.append({name, QString::number(summary->runs), QString::number(summary->fastest),
+                         QString::number(summary->median), QString::number(summary->slowest),
+                         longRuns ? MultipleText(MedianRatio(*summary, *longRuns)) : QString()});
         else
-            text += QString("%1\t0\t\t\t\t\n").arg(name);
-        leftOut += LeftOutOfTheFigures(name, runsOfTest.interrupted, runsOfTest.underWay, summary.has_value());
+            rows.append({name, "0", "", "", "", ""});
+        const QString reasons =
+            LeftOutOfTheFigures(name, runsOfTest.interrupted, runsOfTest.underWay, summary.has_value());
+        if (!reasons.isEmpty())
+            leftOut.append({reasons});
         if (summary && RunsSpread(*summary))
             spread << name;
     }
-    text += leftOut;
+    rows += leftOut;
     if (!spread.isEmpty())
-        text += QString("The machine was busy: the runs of %1 spread by more than %2 times from the fastest to the "
-                        "slowest, and so do their figures.\n")
-                    .arg(spread.join(", "))
-                    .arg(SpreadLimit);
-    return text;
+        rows.append({QString("The machine was busy: the runs of %1 spread by more than %2 times from the fastest to "
+                             "the slowest, and so do their figures.")
+                         .arg(spread.join(", "))
+                         .arg(SpreadLimit)});
+    return rows;
 }
 
 void frmTembrel::CopyResults()
 {
-    clipboardCopy->Copy(ResultsText());
+    const QList<QStringList> rows = ResultRows();
+    clipboardCopy->Copy(TabSeparated(rows), HtmlTable(rows));
 }
 
 void frmTembrel::ClickTest(TestKind test)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -68,15 +70,16 @@ private:
 
     void ClickTest(TestKind test);
     QLineEdit* Box(TestKind test, BoxRole role, std::int16_t column) const;
-    // The results shown, tab-separated, in three blocks: the program and the machine they
-    // come from; one line per run shown, band by band from the top and run by run, its
-    // duration in microseconds and a note whether a run interrupted it (a box not shown
-    // yet gives an empty field, a run under way says so for its figure); and a line per
-    // test with runs: how many the figures summarise, the fastest, median and slowest, and
-    // the median as a multiple of Long Integer's, from its finished runs that nothing
-    // interrupted, with a line per test that says which runs were left out and a warning
-    // where the runs spread.
-    QString ResultsText() const;
+    // The results shown, the rows of a table, in three blocks with an empty row between them:
+    // the program and the machine they come from; one row per run shown, band by band from
+    // the top and run by run, its duration in microseconds and a note whether a run
+    // interrupted it (a box not shown yet gives an empty cell, a run under way says so for
+    // its figure); and a row per test with runs: how many the figures summarise, the
+    // fastest, median and slowest, and the median as a multiple of Long Integer's, from its
+    // finished runs that nothing interrupted, with a row of one sentence per test that says
+    // which runs were left out and a warning where the runs spread.
+    QList<QStringList> ResultRows() const;
+    // Copies them as tab-separated text and as an HTML table.
     void CopyResults();
 
     QPushButton* cmdRunALL3 = nullptr;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStyle>
 
@@ -1397,7 +1398,7 @@ private slots:
         const QRegularExpression header("^Program\tInteger versus Variant Tembrel \\d+\\.\\d+\n"
                                         "Processor\t.+\nCores\t[1-9]\\d*\nSystem\t.+\n"
                                         "Compiler\t(GCC|Clang) .+, (Release|RelWithDebInfo|Debug|MinSizeRel)\n"
-                                        "Qt\t6\\.\\d+\\.\\d+\n"
+                                        "Toolkit\tQt 6\\.\\d+\\.\\d+\n"
                                         "Copied\t\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n\n");
         QVERIFY2(header.match(copied).hasMatch(), qPrintable(copied));
     }
@@ -1427,6 +1428,89 @@ private slots:
                          "Long Integer\t1\tStart\t\t\t2345\t\n\n"
                          "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n"
                          "Long Integer\t1\t2345\t2345\t2345\t1.00\n"));
+    }
+
+    // The multiple of Long Integer's median has the decimal separator of the Elapsed
+    // figures, the regional one, as a spreadsheet in the user's language reads a number; a
+    // regional one that would not mark the point plainly gives '.' there too.
+    void shouldCopyTheMultipleWithTheFiguresSeparator_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("multiple");
+        QTest::addColumn<QString>("one"); // Long Integer's own
+        QTest::newRow("C") << QByteArray("C") << "10.81" << "1.00";
+        QTest::newRow("en_US") << QByteArray("en_US.UTF-8") << "10.81" << "1.00";
+        QTest::newRow("de_DE") << QByteArray("de_DE.UTF-8") << "10,81" << "1,00";
+        QTest::newRow("fr_FR") << QByteArray("fr_FR.UTF-8") << "10,81" << "1,00";
+        QTest::newRow("ps_AF: U+066B") << QByteArray("ps_AF.UTF-8") << "10\u066B81" << "1\u066B00";
+        QTest::newRow("a separator of none: '.'") << QByteArray("xx_NOPOINT.UTF-8") << "10.81" << "1.00";
+    }
+
+    void shouldCopyTheMultipleWithTheFiguresSeparator()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(QString, multiple);
+        QFETCH(QString, one);
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        const std::pair<TestKind, qint64> runs[] = {{TestKind::Lng, 10000}, {TestKind::Var, 108100}};
+        for (const auto& [test, microseconds] : runs) {
+            window.runs.ShowBox(test, BoxRole::Start, 0);
+            window.runs.KeepDuration(test, 0, microseconds);
+        }
+        if (!std::setlocale(LC_ALL, locale.constData()))
+            QFAIL(qPrintable("locale " + locale + " is not available (LOCPATH=" + qgetenv("LOCPATH") + ")"));
+        PressCtrlC(window);
+        std::setlocale(LC_ALL, "C");
+        const QString copied = QApplication::clipboard()->text();
+        QCOMPARE(copied.mid(copied.lastIndexOf("\n\n") + 2),
+                 "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n"
+                 "Variants\t1\t108100\t108100\t108100\t" + multiple + "\n"
+                 "Long Integer\t1\t10000\t10000\t10000\t" + one + "\n");
+    }
+
+    // Beside the text the clipboard holds the same rows as an HTML table, a cell each, its
+    // texts escaped; an empty row between the blocks, a sentence in a row of its own.
+    void shouldCopyTheSameRowsAsAnHtmlTable()
+    {
+        frmTembrel window;
+        QVERIFY(Shown(window));
+        window.runs.ShowBox(TestKind::Lng, BoxRole::Start, 0);
+        window.runs.KeepDuration(TestKind::Lng, 0, 2345);
+        window.runs.ShowBox(TestKind::Int, BoxRole::Start, 0);
+        window.runs.SetBoxText(TestKind::Int, BoxRole::Start, 0, "<9 & 10>");
+        PressCtrlC(window);
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        QVERIFY(copied && copied->hasText() && copied->hasHtml());
+        const QString html = copied->html();
+        QVERIFY2(html.startsWith("<html><head><meta charset=\"utf-8\"></head><body><table>\n<tr><td>Program</td><td>"
+                                 "Integer versus Variant Tembrel "),
+                 qPrintable(html));
+        QVERIFY2(html.contains(QRegularExpression("\n<tr><td>Toolkit</td><td>Qt 6\\.\\d+\\.\\d+</td></tr>\n")),
+                 qPrintable(html));
+        QCOMPARE(html.mid(html.indexOf("<tr><td>Test</td><td>Run</td>")),
+                 "<tr><td>Test</td><td>Run</td><td>Start</td><td>Stop</td><td>Elapsed</td><td>Microseconds</td>"
+                 "<td>Note</td></tr>\n"
+                 "<tr><td>Short Integer</td><td>1</td><td>&lt;9 &amp; 10&gt;</td><td></td><td>under way</td><td></td>"
+                 "<td></td></tr>\n"
+                 "<tr><td>Long Integer</td><td>1</td><td>Start</td><td></td><td></td><td>2345</td><td></td></tr>\n"
+                 "<tr></tr>\n"
+                 "<tr><td>Test</td><td>Runs</td><td>Fastest µs</td><td>Median µs</td><td>Slowest µs</td>"
+                 "<td>Median × Long Integer</td></tr>\n"
+                 "<tr><td>Short Integer</td><td>0</td><td></td><td></td><td></td><td></td></tr>\n"
+                 "<tr><td>Long Integer</td><td>1</td><td>2345</td><td>2345</td><td>2345</td><td>1.00</td></tr>\n"
+                 "<tr><td>Left out of the figures of Short Integer: 1 run still under way; none is left to give "
+                 "figures.</td></tr>\n"
+                 "</table></body></html>\n");
+        // The text has the same rows.
+        QCOMPARE(AfterTheHeader(copied->text()),
+                 "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote\n"
+                 "Short Integer\t1\t<9 & 10>\t\tunder way\t\t\n"
+                 "Long Integer\t1\tStart\t\t\t2345\t\n\n"
+                 "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n"
+                 "Short Integer\t0\t\t\t\t\n"
+                 "Long Integer\t1\t2345\t2345\t2345\t1.00\n"
+                 "Left out of the figures of Short Integer: 1 run still under way; none is left to give figures.\n");
     }
 
     // After a run the focus is on "&End": Enter and keypad Enter press "&Run ALL 3" from any

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
 
 #include "clipboardhandover.h"
@@ -34,12 +35,13 @@ ClipboardCopy::ClipboardCopy(QWidget* window, const QString& command)
     connect(retry, &QTimer::timeout, this, &ClipboardCopy::Attempt);
 }
 
-void ClipboardCopy::Copy(const QString& copied)
+void ClipboardCopy::Copy(const QString& copiedText, const QString& copiedHtml)
 {
     if (report)
         report->hide(); // a report of an earlier copy no longer holds
     retry->stop();
-    text = copied;
+    text = copiedText;
+    html = copiedHtml;
     retriesLeft = CopyRetries;
     Attempt();
 }
@@ -49,7 +51,10 @@ void ClipboardCopy::Attempt()
     // Where another program has the clipboard open, the toolkit's own try (Qt 6.4's: three,
     // 100 ms apart) would hold the window, and a run under way, for 300 ms.
     if (ClipboardOpensNow()) {
-        QGuiApplication::clipboard()->setText(text);
+        auto* data = new QMimeData; // the clipboard's from here on
+        data->setText(text);
+        data->setHtml(html);
+        QGuiApplication::clipboard()->setMimeData(data);
         if (CopyLanded())
             return;
     }

@@ -12,7 +12,9 @@ class QWidget;
 // toolkit believes.
 bool ClipboardHoldsOurCopy();
 
-// Puts texts on the clipboard for a window's user, and says so when one did not get there.
+// Puts a text on the clipboard for a window's user, with the same as HTML beside it (which
+// spreadsheets paste as cells without asking how to split it), and says so when the copy did
+// not get there.
 // Another program may hold the clipboard: on Windows one that has it open (a clipboard
 // viewer, a remote desktop's clipboard sync); on X11 one that took it between the key press
 // that asked for the copy and the copy, which the server then refuses as the older of the
@@ -28,8 +30,8 @@ public:
     static constexpr int CopyRetryIntervalMs = 100;
 
     ClipboardCopy(QWidget* window, const QString& command);
-    // Copies `text`, in place of any copy still being tried.
-    void Copy(const QString& text);
+    // Copies `text` and `html`, in place of any copy still being tried.
+    void Copy(const QString& text, const QString& html);
 
 private:
     void Attempt();
@@ -37,6 +39,7 @@ private:
     QWidget* window;
     QString command;
     QString text;
+    QString html;
     int retriesLeft = 0;
     QTimer* retry;
     QMessageBox* report = nullptr; // made at the first copy that fails

@@ -96,6 +96,9 @@ desktop_packages=(python3 xvfb openbox xdotool wmctrl x11-utils x11-xserver-util
 # compositor with no X server, read over AT-SPI, with the program's clocks made faster
 # (libfaketime), and with its buses stopped, their processes and sockets seen by ps and ss.
 e2e_window_packages=(orca weston python3-pyatspi libfaketime procps iproute2)
+# The window's copy pasted into a spreadsheet (tests/paste/): LibreOffice Calc without its
+# graphical front ends, which imports the copy headless.
+paste_packages=(libreoffice-calc-nogui)
 # A machine kept busy (tests/e2e/under-condition.sh busy): stress-ng's CPU workers, counted
 # with pgrep.
 busy_machine_packages=(stress-ng procps)

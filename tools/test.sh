@@ -43,7 +43,7 @@ esac
 . tools/packages.sh
 packages=("${build_packages[@]}" "${window_packages[@]}" "${locale_packages[@]}" "${loop_check_packages[@]}"
     "${package_packages[@]}" "${desktop_packages[@]}" "${e2e_window_packages[@]}" "${bench_compare_packages[@]}"
-    "${busy_machine_packages[@]}")
+    "${busy_machine_packages[@]}" "${paste_packages[@]}")
 if $all; then
     packages+=("${clang_packages[@]}" "${windows_qt_packages[@]}" "${windows_installer_packages[@]}"
         "${windows_test_packages[@]}")

@@ -7,6 +7,7 @@
 // The call is handed on to Qt's own function, found by its symbol: if Qt no longer has it,
 // the program ends at its first copy with a line that names it.
 #include <QClipboard>
+#include <QMimeData>
 
 #include <dlfcn.h>
 
@@ -14,15 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-void QClipboard::setText(const QString& text, Mode mode)
+void QClipboard::setMimeData(QMimeData* data, Mode mode)
 {
-    constexpr const char* Symbol = "_ZN10QClipboard7setTextERK7QStringNS_4ModeE";
-    using SetText = void (*)(QClipboard*, const QString&, Mode);
-    static const auto qtsOwn = reinterpret_cast<SetText>(dlsym(RTLD_NEXT, Symbol));
+    constexpr const char* Symbol = "_ZN10QClipboard11setMimeDataEP9QMimeDataNS_4ModeE";
+    using SetMimeData = void (*)(QClipboard*, QMimeData*, Mode);
+    static const auto qtsOwn = reinterpret_cast<SetMimeData>(dlsym(RTLD_NEXT, Symbol));
     if (!qtsOwn) {
         std::fprintf(stderr, "stopatcopy: Qt has no %s\n", Symbol);
         std::_Exit(98);
     }
     raise(SIGSTOP);
-    qtsOwn(this, text, mode);
+    qtsOwn(this, data, mode);
 }

@@ -17,6 +17,7 @@ import sys
 import tempfile
 import time
 import unittest
+from html.parser import HTMLParser
 
 from desktop import (Desktop, DesktopError, NoVerdict, WhatItDid, attempt, combined, end_process, faster_clock, poll,
                      run_tests, sanitized)
@@ -32,6 +33,34 @@ def copied_blocks(text):
     if len(blocks) != 3:
         raise AssertionError(f"not three blocks of results: {text!r}")
     return [block if block.endswith("\n") else block + "\n" for block in blocks]
+
+
+def html_rows(html):
+    """The rows of an HTML table, each a list of its cells' texts."""
+    class Table(HTMLParser):
+        def __init__(self):
+            super().__init__()
+            self.rows, self.cell = [], None
+
+        def handle_starttag(self, tag, attributes):
+            if tag == "tr":
+                self.rows.append([])
+            elif tag == "td":
+                self.cell = ""
+
+        def handle_endtag(self, tag):
+            if tag == "td":
+                self.rows[-1].append(self.cell)
+                self.cell = None
+
+        def handle_data(self, data):
+            if self.cell is not None:
+                self.cell += data
+
+    table = Table()
+    table.feed(html)
+    table.close()
+    return table.rows
 
 
 def in_short(did):
@@ -412,7 +441,7 @@ class CopiedResults(Scenario):
     def test_ctrl_c_copies_the_runs_with_their_microseconds_and_each_tests_summary(self):
         header, runs, summaries = self.copied("ctrl+c")
         self.assertRegex(header, r"^Program\tInteger versus Variant Tembrel \d+\.\d+\nProcessor\t.+\nCores\t\d+\n"
-                                 r"System\t.+\nCompiler\t.+\nQt\t6\.\d+\.\d+\nCopied\t.+\n$")
+                                 r"System\t.+\nCompiler\t.+\nToolkit\tQt 6\.\d+\.\d+\nCopied\t.+\n$")
         lines = runs.splitlines()
         self.assertEqual(lines[0], "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote")
         medians = {}
@@ -432,6 +461,15 @@ class CopiedResults(Scenario):
                 us = medians[test]
                 self.assertEqual(row, f"{test}\t1\t{us}\t{us}\t{us}\t{us / medians['Long Integer']:.2f}")
         self.assertEqual(rows[4:], [], "no warning: one run a test cannot spread")
+
+    def test_the_same_rows_are_offered_as_an_html_table(self):
+        self.copied("ctrl+c")
+        text = self.desktop.clipboard()
+        offered = self.desktop.run("xclip", "-o", "-selection", "clipboard", "-t", "TARGETS", timeout=5)
+        self.assertIn("text/html", (offered or "").split(), "the targets the program offers")
+        html = self.desktop.run("xclip", "-o", "-selection", "clipboard", "-t", "text/html", timeout=5)
+        self.assertIsNotNone(html, "the clipboard's text/html")
+        self.assertEqual(html_rows(html), [line.split("\t") if line else [] for line in text.splitlines()])
 
     def test_the_context_menu_copies_the_same(self):
         by_keys = self.copied("ctrl+c")
