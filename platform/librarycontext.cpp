@@ -27,6 +27,7 @@ static std::int64_t MhzPerCpu()
     return mhz;
 }
 
+// The first processor's caches, as on Linux: each core lists its own.
 static std::vector<CacheFacts> Caches()
 {
     DWORD bytes = 0;
@@ -36,7 +37,7 @@ static std::vector<CacheFacts> Caches()
         return {};
     std::vector<CacheFacts> caches;
     for (const SYSTEM_LOGICAL_PROCESSOR_INFORMATION& entry : entries) {
-        if (entry.Relationship != RelationCache)
+        if (entry.Relationship != RelationCache || !(entry.ProcessorMask & 1))
             continue;
         const CACHE_DESCRIPTOR& cache = entry.Cache;
         const char* type = cache.Type == CacheData ? "Data" : cache.Type == CacheInstruction ? "Instruction"

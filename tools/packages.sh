@@ -102,8 +102,9 @@ busy_machine_packages=(stress-ng procps)
 # The Clang builds of the full test matrix: Clang, its linker and its LTO tools.
 clang_packages=(clang lld llvm)
 # The README's comparison of two builds, which a test runs: Debian's compare.py and the
-# statistics it needs; and strace, which sees what tembrel-bench does once its reader has gone.
-bench_compare_packages=(libbenchmark-tools python3-scipy strace)
+# statistics it needs; pandas, which reads tembrel-bench's CSV; and strace, which sees what
+# tembrel-bench does once its reader has gone.
+bench_compare_packages=(libbenchmark-tools python3-scipy python3-pandas strace)
 # The Windows builds (tools/windows.sh): Qt for Windows built from Debian's source with
 # Debian's host Qt tools, and the program.
 windows_qt_packages=(cmake ninja-build qt6-base-dev mingw-w64 dpkg-dev perl xz-utils)
