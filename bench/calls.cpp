@@ -202,9 +202,13 @@ std::string LocalDateText()
     return text;
 }
 
-// A JSON number as the library writes one: all the digits a double holds.
+// A JSON number as the library writes one: all the digits a double holds, and NaN (the
+// coefficient of variation of CPU times that are all 0, as Windows' coarse thread clock
+// gives for short calls) as the library writes it, which Python's json module reads.
 std::string JsonNumber(double value)
 {
+    if (std::isnan(value))
+        return "NaN";
     char text[32];
     std::snprintf(text, sizeof text, "%.16e", value);
     return text;
