@@ -1,7 +1,9 @@
 #include "calls.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "librarycontext.h"
 #include "machine.h"
 #include "modtime.h"
 #include "quoting.h"
@@ -32,9 +35,11 @@ const char* const callsForm =
     "         printed as the window shows it (\".004 seconds\"); with --micros,\n"
     "         each line also gives, after a tab, the call's time in microseconds\n"
     "         (monotonic clock); --warmup=N makes N calls first that are not\n"
-    "         reported; --format gives the program, the machine and the build\n"
-    "         first, then each call with its microseconds, then the calls'\n"
-    "         fastest, median and slowest, as tab-separated text, CSV or JSON\n"
+    "         reported; --format=text gives the program, the machine and the\n"
+    "         build first, then each call with its microseconds, then the calls'\n"
+    "         fastest, median and slowest, tab-separated; csv the same facts and\n"
+    "         each call in one table, a row per call; json Google Benchmark's\n"
+    "         JSON, a repetition per call, for its compare.py\n"
     "   or: tembrel-bench --version\n";
 
 namespace {
@@ -69,6 +74,7 @@ struct CallsRequest {
     int warmup = 0;
     bool micros = false;
     Format format = Format::Lines;
+    std::vector<std::string> facts; // the text and CSV forms': as FactValues gives them
 };
 
 // The option that `argument` gives a value to, and that value ("--calls" alone: none).
@@ -133,16 +139,20 @@ int Refuse(const std::string& reason)
 // side by side at its start and again at its end.
 struct TimedCall {
     std::string elapsed; // the stopwatch's figure, as the window shows it
+    float seconds;       // the same figure as a number
     std::int64_t microseconds;
+    std::int64_t cpuMicroseconds; // the thread's CPU time over the same interval
 };
 TimedCall Call(const NamedWorkload& workload)
 {
     const std::int32_t mark = modTime::MarkStart();
     const std::int64_t start = MonotonicMicroseconds();
+    const std::int64_t cpuStart = ThreadCpuMicroseconds();
     workload.run(KeepLastText(), PumpNothing());
     const float seconds = modTime::ElapsedSeconds(mark);
     const std::int64_t microseconds = MonotonicMicroseconds() - start;
-    return {ElapsedText(seconds), microseconds};
+    const std::int64_t cpuMicroseconds = ThreadCpuMicroseconds() - cpuStart;
+    return {ElapsedText(seconds), seconds, microseconds, cpuMicroseconds};
 }
 
 // One line of the text form (tab-separated, as the window's copy) or of the CSV form.
@@ -166,37 +176,148 @@ std::string StartedText()
     return text;
 }
 
-// Before the calls: the program and the machine, as the window's copy names them, then
-// what was called.
-void PrintHeader(const CallsRequest& request)
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (its year since 1900
+// and day of the year, as std::tm has them).
+long DaysSinceEpoch(const std::tm& date)
 {
-    struct Fact {
-        std::string label; // in the text and CSV forms
-        std::string key;   // in JSON
-        std::string value;
-        bool number;
-    };
-    std::vector<Fact> facts = {{"Program", "program", std::string("tembrel-bench ") + ProgramVersion(), false}};
-    for (const MachineRow& row : MachineRows()) {
-        std::string key = row.label;
-        for (char& c : key)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        facts.push_back({row.label, key, row.value, row.count});
+    const long year = date.tm_year + 1900L - 1;
+    return (year - 1969) * 365 + (year / 4 - 1969 / 4) - (year / 100 - 1969 / 100) + (year / 400 - 1969 / 400)
+           + date.tm_yday;
+}
+
+// The local time now with its offset from UTC, as the library writes its "date":
+// "2027-01-04T09:18:07+01:00". The offset is the local clock's difference from UTC at
+// this moment, which every C library tells the same way.
+std::string LocalDateText()
+{
+    const std::time_t now = std::time(nullptr);
+    const std::tm local = *std::localtime(&now);
+    const std::tm utc = *std::gmtime(&now);
+    const long offsetMinutes = ((DaysSinceEpoch(local) - DaysSinceEpoch(utc)) * 24 * 60
+                                + (local.tm_hour - utc.tm_hour) * 60 + local.tm_min - utc.tm_min);
+    char text[40] = "";
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    std::snprintf(text + length, sizeof text - length, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+',
+                  std::labs(offsetMinutes) / 60, std::labs(offsetMinutes) % 60);
+    return text;
+}
+
+// A JSON number as the library writes one: all the digits a double holds, and NaN (the
+// coefficient of variation of CPU times that are all 0, as Windows' coarse thread clock
+// gives for short calls) as the library writes it, which Python's json module reads.
+std::string JsonNumber(double value)
+{
+    if (std::isnan(value))
+        return "NaN";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.16e", value);
+    return text;
+}
+
+std::string BenchmarkName(const CallsRequest& request)
+{
+    return std::string("workload/") + request.workload->name;
+}
+
+// Google Benchmark's JSON: its context (the library's fields, then the program's own and
+// what was called), then the list of benchmarks, where the calls follow as they end.
+void PrintJsonHeader(const CallsRequest& request, const char* executable)
+{
+    const LibraryContext library = ReadLibraryContext();
+    std::printf("{\n  \"context\": {\n");
+    std::printf("    \"date\": %s,\n", JsonString(LocalDateText()).c_str());
+    std::printf("    \"host_name\": %s,\n", JsonString(library.hostName).c_str());
+    std::printf("    \"executable\": %s,\n", JsonString(executable).c_str());
+    std::printf("    \"num_cpus\": %d,\n", library.cpus);
+    std::printf("    \"mhz_per_cpu\": %lld,\n", static_cast<long long>(library.mhzPerCpu));
+    std::printf("    \"cpu_scaling_enabled\": %s,\n", library.cpuScalingEnabled ? "true" : "false");
+    std::printf("    \"caches\": [");
+    for (const CacheFacts& cache : library.caches)
+        std::printf("%s\n      {\"type\": %s, \"level\": %d, \"size\": %lld, \"num_sharing\": %d}",
+                    &cache == &library.caches.front() ? "" : ",", JsonString(cache.type).c_str(), cache.level,
+                    static_cast<long long>(cache.bytes), cache.sharing);
+    std::printf("%s],\n    \"load_avg\": [", library.caches.empty() ? "" : "\n    ");
+    for (const double& load : library.loadAverage)
+        std::printf("%s%g", &load == &library.loadAverage.front() ? "" : ",", load);
+    // The build of the code that timed the calls: the program's own, here.
+#if defined(NDEBUG)
+    std::printf("],\n    \"library_build_type\": \"release\"");
+#else
+    std::printf("],\n    \"library_build_type\": \"debug\"");
+#endif
+    for (const ContextEntry& entry : ProgramContext())
+        std::printf(",\n    \"%s\": %s", entry.key.c_str(),
+                    entry.number ? entry.value.c_str() : JsonString(entry.value).c_str());
+    std::printf(",\n    \"workload\": %s,\n    \"warmup_calls\": %d\n  },\n  \"benchmarks\": [",
+                JsonString(request.workload->name).c_str(), request.warmup);
+}
+
+// Before the calls: the program and the machine, as the window's copy names them, then
+// what was called, measured once. The CSV form has them as the first columns of every call's row, so that
+// the files of two machines or builds concatenate into one table.
+std::vector<std::string> FactLabels()
+{
+    std::vector<std::string> labels = {"Program"};
+    for (const MachineRow& row : MachineRows())
+        labels.push_back(row.label);
+    for (const char* label : {"Started", "Workload", "Warm-up calls"})
+        labels.push_back(label);
+    return labels;
+}
+std::vector<std::string> FactValues(const CallsRequest& request)
+{
+    std::vector<std::string> values = {std::string("tembrel-bench ") + ProgramVersion()};
+    for (const MachineRow& row : MachineRows())
+        values.push_back(row.value);
+    for (const std::string& value : {StartedText(), std::string(request.workload->name), std::to_string(request.warmup)})
+        values.push_back(value);
+    return values;
+}
+
+const std::vector<std::string> callColumns = {"Call", "Elapsed", "Microseconds"};
+
+void PrintHeader(const CallsRequest& request, const char* executable)
+{
+    switch (request.format) {
+    case Format::Lines:
+        break;
+    case Format::Json:
+        PrintJsonHeader(request, executable);
+        break;
+    case Format::Csv: {
+        std::vector<std::string> header = FactLabels();
+        header.insert(header.end(), callColumns.begin(), callColumns.end());
+        PrintRow(request.format, header);
+        break;
     }
-    facts.push_back({"Started", "started", StartedText(), false});
-    facts.push_back({"Workload", "workload", request.workload->name, false});
-    facts.push_back({"Warm-up calls", "warmup_calls", std::to_string(request.warmup), true});
-    if (request.format == Format::Json) {
-        std::printf("{\n");
-        for (const Fact& fact : facts)
-            std::printf("  \"%s\": %s,\n", fact.key.c_str(), fact.number ? fact.value.c_str() : JsonString(fact.value).c_str());
-        std::printf("  \"calls\": [");
-        return;
+    case Format::Text: {
+        const std::vector<std::string> labels = FactLabels();
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            PrintRow(request.format, {labels[i], request.facts[i]});
+        std::printf("\n");
+        PrintRow(request.format, callColumns);
+        break;
     }
-    for (const Fact& fact : facts)
-        PrintRow(request.format, {fact.label, fact.value});
-    std::printf("\n");
-    PrintRow(request.format, {"Call", "Elapsed", "Microseconds"});
+    }
+}
+
+// One entry of the library's list of benchmarks, without its braces.
+void PrintJsonRun(const CallsRequest& request, const char* runType, int repetitionIndex, const char* aggregate,
+                  const char* aggregateUnit, int iterations, double realMs, double cpuMs)
+{
+    const std::string name = BenchmarkName(request);
+    std::printf("%s\n    {\"name\": %s, \"family_index\": 0, \"per_family_instance_index\": 0, \"run_name\": %s, "
+                "\"run_type\": \"%s\", \"repetitions\": %d, ",
+                repetitionIndex > 0 || aggregate ? "," : "",
+                JsonString(aggregate ? name + '_' + aggregate : name).c_str(), JsonString(name).c_str(), runType,
+                request.calls);
+    if (aggregate)
+        std::printf("\"threads\": 1, \"aggregate_name\": \"%s\", \"aggregate_unit\": \"%s\", ", aggregate,
+                    aggregateUnit);
+    else
+        std::printf("\"repetition_index\": %d, \"threads\": 1, ", repetitionIndex);
+    std::printf("\"iterations\": %d, \"real_time\": %s, \"cpu_time\": %s, \"time_unit\": \"ms\"", iterations,
+                JsonNumber(realMs).c_str(), JsonNumber(cpuMs).c_str());
 }
 
 void PrintCall(const CallsRequest& request, int number, const TimedCall& call)
@@ -209,48 +330,103 @@ void PrintCall(const CallsRequest& request, int number, const TimedCall& call)
             std::printf("%s\n", call.elapsed.c_str());
         break;
     case Format::Json:
-        std::printf("%s\n    {\"call\": %d, \"elapsed\": %s, \"microseconds\": %lld}", number > 1 ? "," : "", number,
-                    JsonString(call.elapsed).c_str(), static_cast<long long>(call.microseconds));
+        PrintJsonRun(request, "iteration", number - 1, nullptr, nullptr, 1, call.microseconds / 1000.0,
+                     call.cpuMicroseconds / 1000.0);
+        std::printf(", \"stopwatch_ms\": %ld}", std::lround(call.seconds * 1000));
         break;
+    case Format::Csv: {
+        std::vector<std::string> row = request.facts;
+        for (const std::string& field : {std::to_string(number), call.elapsed, std::to_string(call.microseconds)})
+            row.push_back(field);
+        PrintRow(request.format, row);
+        break;
+    }
     case Format::Text:
-    case Format::Csv:
         PrintRow(request.format, {std::to_string(number), call.elapsed, std::to_string(call.microseconds)});
         break;
     }
 }
 
-// After the calls: their fastest, median and slowest, and a line when they spread so far
-// that the machine was busy. No multiple of Long Integer's median: that takes the long
-// workload's calls beside these, as the window's copy has them.
-void PrintSummary(const CallsRequest& request, const std::vector<std::int64_t>& microseconds)
+// The library's statistics of its repetitions, over the calls' times in milliseconds: the
+// sample standard deviation, the median of an even count the mean of the middle two.
+double Mean(const std::vector<double>& values)
 {
-    const bool any = !microseconds.empty();
-    const RunSummary summary = any ? Summarise(microseconds) : RunSummary{};
-    const bool busy = any && RunsSpread(summary);
-    char busyLine[160];
-    std::snprintf(busyLine, sizeof busyLine,
-                  "The machine was busy: the calls spread by more than %g times from the fastest to the slowest, "
-                  "and so do their figures.",
-                  SpreadLimit);
-    if (request.format == Format::Json) {
-        std::printf("\n  ],\n");
-        if (any)
-            std::printf("  \"summary\": {\"calls\": %d, \"fastest_us\": %lld, \"median_us\": %lld, \"slowest_us\": "
-                        "%lld, \"busy\": %s}\n}\n",
-                        summary.runs, static_cast<long long>(summary.fastest), static_cast<long long>(summary.median),
-                        static_cast<long long>(summary.slowest), busy ? "true" : "false");
-        else
-            std::printf("  \"summary\": null\n}\n");
-        return;
+    double sum = 0;
+    for (double value : values)
+        sum += value;
+    return sum / values.size();
+}
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+double StandardDeviation(const std::vector<double>& values)
+{
+    const double mean = Mean(values);
+    double squares = 0;
+    for (double value : values)
+        squares += (value - mean) * (value - mean);
+    return std::sqrt(squares / (values.size() - 1));
+}
+
+// After the calls, as the library follows repetitions: of two or more, their mean, median,
+// standard deviation and coefficient of variation; then the end of the document.
+void PrintJsonAggregates(const CallsRequest& request, const std::vector<TimedCall>& calls)
+{
+    if (calls.size() >= 2) {
+        std::vector<double> realMs, cpuMs;
+        for (const TimedCall& call : calls) {
+            realMs.push_back(call.microseconds / 1000.0);
+            cpuMs.push_back(call.cpuMicroseconds / 1000.0);
+        }
+        const int count = static_cast<int>(calls.size());
+        PrintJsonRun(request, "aggregate", 0, "mean", "time", count, Mean(realMs), Mean(cpuMs));
+        std::printf("}");
+        PrintJsonRun(request, "aggregate", 0, "median", "time", count, Median(realMs), Median(cpuMs));
+        std::printf("}");
+        PrintJsonRun(request, "aggregate", 0, "stddev", "time", count, StandardDeviation(realMs),
+                     StandardDeviation(cpuMs));
+        std::printf("}");
+        PrintJsonRun(request, "aggregate", 0, "cv", "percentage", count, StandardDeviation(realMs) / Mean(realMs),
+                     StandardDeviation(cpuMs) / Mean(cpuMs));
+        std::printf("}");
     }
-    if (!any)
+    std::printf("\n  ]\n}\n");
+}
+
+// After the calls of the text form: their fastest, median and slowest, and a line when
+// they spread so far that the machine was busy. No multiple of Long Integer's median: that
+// takes the long workload's calls beside these, as the window's copy has them.
+void PrintTextSummary(const CallsRequest& request, const std::vector<TimedCall>& calls)
+{
+    if (calls.empty())
         return;
+    std::vector<std::int64_t> microseconds;
+    for (const TimedCall& call : calls)
+        microseconds.push_back(call.microseconds);
+    const RunSummary summary = Summarise(microseconds);
     std::printf("\n");
     PrintRow(request.format, {"Workload", "Calls", "Fastest us", "Median us", "Slowest us"});
     PrintRow(request.format, {request.workload->name, std::to_string(summary.runs), std::to_string(summary.fastest),
                               std::to_string(summary.median), std::to_string(summary.slowest)});
-    if (busy)
+    if (RunsSpread(summary)) {
+        char busyLine[160];
+        std::snprintf(busyLine, sizeof busyLine,
+                      "The machine was busy: the calls spread by more than %g times from the fastest to the slowest, "
+                      "and so do their figures.",
+                      SpreadLimit);
         PrintRow(request.format, {busyLine});
+    }
+}
+
+void PrintSummary(const CallsRequest& request, const std::vector<TimedCall>& calls)
+{
+    if (request.format == Format::Json)
+        PrintJsonAggregates(request, calls);
+    else if (request.format == Format::Text)
+        PrintTextSummary(request, calls);
 }
 
 // The one line that says the standard output was lost, with its reason where one is known.
@@ -261,6 +437,18 @@ void ReportLostOutput(int reason)
 }
 
 } // namespace
+
+std::vector<ContextEntry> ProgramContext()
+{
+    std::vector<ContextEntry> entries = {{"version", ProgramVersion(), false}};
+    for (const MachineRow& row : MachineRows()) {
+        std::string key = row.label;
+        for (char& c : key)
+            c = c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        entries.push_back({key, row.value, row.count});
+    }
+    return entries;
+}
 
 const ProgressSink& KeepLastText()
 {
@@ -325,17 +513,16 @@ int RunCalls(int argc, char** argv)
 
     for (int call = 0; call < request.warmup; ++call)
         Call(*request.workload);
-    if (request.format != Format::Lines)
-        PrintHeader(request);
-    std::vector<std::int64_t> microseconds;
+    if (request.format == Format::Text || request.format == Format::Csv)
+        request.facts = FactValues(request);
+    PrintHeader(request, argv[0]);
+    std::vector<TimedCall> calls;
     for (int call = 1; call <= request.calls; ++call) {
-        const TimedCall timed = Call(*request.workload);
-        microseconds.push_back(timed.microseconds);
-        PrintCall(request, call, timed);
+        calls.push_back(Call(*request.workload));
+        PrintCall(request, call, calls.back());
         FlushOrEnd();
     }
-    if (request.format != Format::Lines)
-        PrintSummary(request, microseconds);
+    PrintSummary(request, calls);
     return CloseStandardOutput(0);
 }
 

@@ -2,9 +2,11 @@
 
 // The form of tembrel-bench that every build has: exactly N calls of one workload, each
 // timed by the stopwatch and printed as the window shows it; with --format, also each
-// call's microseconds, their summary and the machine they ran on, as text, CSV or JSON.
+// call's microseconds and the machine they ran on: as tab-separated text with the calls'
+// summary, as one CSV table, or as Google Benchmark's JSON.
 
 #include <string>
+#include <vector>
 
 #include "workload.h"
 
@@ -42,6 +44,16 @@ int CloseStandardOutput(int status);
 // has gone (with SIGPIPE ignored) or a full disk ends the calls at the next one, not after
 // thousands of calls that nobody reads.
 void FlushOrEnd();
+
+// What the program adds to the context of Google Benchmark's JSON, in both its forms: its
+// version, then the machine's facts as MachineRows gives them, each keyed by its label in
+// lower case with '_' for a space ("Processor": "processor"). A count is a number.
+struct ContextEntry {
+    std::string key;
+    std::string value;
+    bool number;
+};
+std::vector<ContextEntry> ProgramContext();
 
 // A progress sink that keeps the last text and a pump that does nothing, as headless
 // calls have them.

@@ -211,21 +211,26 @@ int main(int argc, char** argv)
     if (AsksForCalls(argc, argv))
         return RunCalls(argc, argv);
     for (const NamedWorkload& workload : namedWorkloads)
-        benchmark::RegisterBenchmark((std::string("workload/") + workload.name).c_str(), BM_Workload, workload.run)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("workload/") + workload.name).c_str(), BM_Workload, workload.run);
     for (std::size_t i = 0; i < std::size(references); ++i)
         benchmark::RegisterBenchmark((std::string("floor/") + namedWorkloads[i].name).c_str(), BM_Reference,
-                                     references[i])
-            ->Unit(benchmark::kMillisecond);
+                                     references[i]);
     for (std::size_t i = 0; i < std::size(references); ++i)
         benchmark::RegisterBenchmark((std::string("ratio/") + namedWorkloads[i].name).c_str(), BM_Ratio,
-                                     namedWorkloads[i].run, references[i])
-            ->Unit(benchmark::kMillisecond);
+                                     namedWorkloads[i].run, references[i]);
     if (!CheckOptions(argc, argv))
         return 2;
+    // Milliseconds, as the workloads take some, unless --benchmark_time_unit says otherwise:
+    // the library sets its default unit from the option alone.
+    benchmark::SetDefaultTimeUnit(benchmark::kMillisecond);
+    for (const ContextEntry& entry : ProgramContext())
+        benchmark::AddCustomContext(entry.key, entry.value);
     benchmark::Initialize(&argc, argv, PrintHelp);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // An argument the library does not know: its line, then the usage, as for the calls.
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        std::fprintf(stderr, "%s%s", callsForm, benchmarkForm);
         return 2;
+    }
     // None: the filter matched nothing or was no regular expression, as the library has
     // said on standard error.
     std::size_t matched = benchmark::RunSpecifiedBenchmarks();

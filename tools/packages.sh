@@ -85,8 +85,8 @@ window_packages=(qt6-wayland)
 locale_packages=(locales tzdata)
 # The loop check (tools/check-workloads.sh): callgrind's counts and objdump's disassembly.
 loop_check_packages=(valgrind binutils)
-# The .deb and the checks of what it installs.
-package_packages=(dpkg-dev lintian desktop-file-utils appstream file groff-base)
+# The .deb and the checks of what it installs, and man, which shows the manual pages.
+package_packages=(dpkg-dev lintian desktop-file-utils appstream file groff-base man-db)
 # The end-to-end tests' desktop (tests/e2e/desktop.py), for the window on Linux and under
 # Wine: an X server, its window manager, a session bus and the accessibility bus, the tools
 # that drive and read them, pictures and a font.
@@ -105,8 +105,9 @@ busy_machine_packages=(stress-ng procps)
 # The Clang builds of the full test matrix: Clang, its linker and its LTO tools.
 clang_packages=(clang lld llvm)
 # The README's comparison of two builds, which a test runs: Debian's compare.py and the
-# statistics it needs; and strace, which sees what tembrel-bench does once its reader has gone.
-bench_compare_packages=(libbenchmark-tools python3-scipy strace)
+# statistics it needs; pandas, which reads tembrel-bench's CSV; and strace, which sees what
+# tembrel-bench does once its reader has gone.
+bench_compare_packages=(libbenchmark-tools python3-scipy python3-pandas strace)
 # The Windows builds (tools/windows.sh): Qt for Windows built from Debian's source with
 # Debian's host Qt tools, and the program.
 windows_qt_packages=(cmake ninja-build qt6-base-dev mingw-w64 dpkg-dev perl xz-utils)

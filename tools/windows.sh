@@ -20,7 +20,8 @@ case ${1:-} in
 esac
 . tools/packages.sh
 if $test; then
-    require_packages "${windows_qt_packages[@]}" "${windows_installer_packages[@]}" "${windows_test_packages[@]}" "${desktop_packages[@]}"
+    require_packages "${windows_qt_packages[@]}" "${windows_installer_packages[@]}" "${windows_test_packages[@]}" "${desktop_packages[@]}" \
+        "${bench_compare_packages[@]}"
 else
     require_packages "${windows_qt_packages[@]}" "${windows_installer_packages[@]}"
 fi

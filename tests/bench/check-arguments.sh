@@ -21,9 +21,10 @@ failed=0
 stderr=$(mktemp)
 trap 'rm -f "$stderr"' EXIT
 
-# The calls form's usage: its first line and its last.
+# The calls form's usage: its first line and its last; and the last of both forms' usage.
 usage='usage: tembrel-bench --workload=long|short|variant --calls=N [--micros]'
 usage_end='   or: tembrel-bench --version'
+forms_end='         (ratio/NAME): the median time of each and of workload / floor'
 count='a count from 0 to 2147483647'
 full="tembrel-bench: error: the standard output could not be written: No space left on device"
 # Filters of a length the library's regular expressions can take, and beyond: a filter
@@ -35,8 +36,9 @@ too_long="expected a filter of at most 1000 characters, not"
 
 # arguments | standard output: pipe (read back), full (/dev/full) or closed | exit status |
 # first line of standard error ("" for none) | the rest of standard error: "usage" (the
-# calls form's usage) or "" (nothing more) | standard output read back from the pipe: ""
-# (empty), "version" (one line, the program and its version) or "usage" (the help)
+# calls form's usage), "forms" (the usage of both forms) or "" (nothing more) | standard
+# output read back from the pipe: "" (empty), "version" (one line, the program and its
+# version) or "usage" (the help)
 rows=(
     "--workload=bogus --calls=1|pipe|2|tembrel-bench: error: --workload=bogus: expected long|short|variant|usage|"
     "--workload=LONG --calls=1|pipe|2|tembrel-bench: error: --workload=LONG: expected long|short|variant|usage|"
@@ -66,7 +68,9 @@ rows=(
     "--workload=short --calls=1 --warmup=|pipe|2|tembrel-bench: error: --warmup=: expected $count|usage|"
     "--workload=short --calls=1 --warmup|pipe|2|tembrel-bench: error: --warmup: expected $count|usage|"
     "--workload=short --calls=1 --warmup=2147483648|pipe|2|tembrel-bench: error: --warmup=2147483648: expected $count|usage|"
-    "--bogus|pipe|2|tembrel-bench: error: unrecognized command-line flag: --bogus||"
+    "--bogus|pipe|2|tembrel-bench: error: unrecognized command-line flag: --bogus|forms|"
+    "--benchmark_bogus=1|pipe|2|tembrel-bench: error: unrecognized command-line flag: --benchmark_bogus=1|forms|"
+    "extra|pipe|2|tembrel-bench: error: unrecognized command-line flag: extra|forms|"
     "--benchmark_filter=nomatch|pipe|2|Failed to match any benchmarks against regex: nomatch||"
     "--benchmark_filter=[|pipe|2|Could not compile benchmark re: Unexpected character within '[...]' in regular expression||"
     "--benchmark_filter=$filter_1000|pipe|2|Failed to match any benchmarks against regex: $filter_1000||"
@@ -140,6 +144,7 @@ for row in "${rows[@]}"; do
     more=$(tail -n +2 "$stderr")
     case $after in
         usage) [ "${more%%$'\n'*}" = "$usage" ] && [ "${more##*$'\n'}" = "$usage_end" ] ;;
+        forms) [ "${more%%$'\n'*}" = "$usage" ] && [ "${more##*$'\n'}" = "$forms_end" ] ;;
         *) [ -z "$more" ] ;;
     esac
     after_ok=$?

@@ -28,8 +28,8 @@ CALL_LINE = r"^\d*\.\d{3} seconds$"
 # line gives (the library's own write fails first, and leaves none behind)
 ROWS = (
     ("calls as lines", ["--workload=short", "--calls=3000"], False, CALL_LINE, ": Broken pipe"),
-    ("calls as JSON", ["--workload=short", "--calls=3000", "--format=json"], False, r'^ *\{"call": \d+,',
-     ": Broken pipe"),
+    ("calls as JSON", ["--workload=short", "--calls=3000", "--format=json"], False,
+     r'^ *\{"name": "workload/short", .*"run_type": "iteration",', ": Broken pipe"),
     ("calls, standard error lost too", ["--workload=short", "--calls=3000"], True, CALL_LINE, ": Broken pipe"),
     ("benchmarks", ["--benchmark_filter=floor", "--benchmark_min_time=0.001"], False, None, ""),
 )

@@ -3,7 +3,9 @@
 # section "Comparing two builds or two machines", run in an empty folder where build/ and
 # build-clang/ both hold the tembrel-bench under test, with each benchmark's minimum time
 # cut to 0.01 s (the library's BENCHMARK_MIN_TIME) to keep it short; compare.py must then
-# compare the three workloads' medians of the two JSON files.
+# compare the three workloads' medians of the two JSON files. The first python3 on the PATH
+# is one without Debian's modules (as a pyenv's or a virtual environment's would be): the
+# example works whatever python3 a user has first.
 #
 #   check-compare-example.sh docs/benchmark-programs.md TEMBREL-BENCH
 #
@@ -42,8 +44,11 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/build/bin" "$work/build-clang/bin"
 ln -s "$bench" "$work/build/bin/tembrel-bench"
 ln -s "$bench" "$work/build-clang/bin/tembrel-bench"
-# Debian's python3 first, as compare.py's "#!/usr/bin/env python3" finds it on Debian.
-out=$(cd "$work" && PATH=/usr/bin:/bin:$PATH BENCHMARK_MIN_TIME=0.01 bash -e -o pipefail -c "$example" 2>&1)
+# A python3 that finds none of Debian's modules (no scipy), first on the PATH.
+mkdir "$work/other-python"
+printf '#!/bin/sh\nexec /usr/bin/python3 -S "$@"\n' >"$work/other-python/python3"
+chmod +x "$work/other-python/python3"
+out=$(cd "$work" && PATH=$work/other-python:$PATH BENCHMARK_MIN_TIME=0.01 bash -e -o pipefail -c "$example" 2>&1)
 status=$?
 out=$(sed 's/\x1b\[[0-9;]*m//g' <<<"$out") # compare.py colours its table
 echo "$out"
