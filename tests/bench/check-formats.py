@@ -14,6 +14,7 @@ are compared in their structure and each against itself, never number for number
 import csv
 import io
 import json
+import os
 import re
 import subprocess
 import sys
@@ -22,8 +23,13 @@ import unittest
 
 BENCH = sys.argv[1] if len(sys.argv) > 1 else ""
 
-FACT_LABELS = ["Program", "Processor", "Cores", "System", "Compiler", "Started", "Workload", "Warm-up calls"]
-FACT_KEYS = ["program", "processor", "cores", "system", "compiler", "started", "workload", "warmup_calls"]
+# The frequency governor's row comes after the processors only where cpufreq tells one.
+GOVERNOR = any(os.path.exists(f"/sys/devices/system/cpu/cpu{cpu}/cpufreq/scaling_governor")
+               for cpu in os.sched_getaffinity(0))
+FACT_LABELS = ["Program", "Processor", "Logical processors", "Processors this program may use",
+               *(["Frequency governor"] if GOVERNOR else []), "System", "Compiler", "Started", "Workload",
+               "Warm-up calls"]
+FACT_KEYS = [label.lower() if label != "Warm-up calls" else "warmup_calls" for label in FACT_LABELS]
 CALLS_HEADER = ["Call", "Elapsed", "Microseconds"]
 SUMMARY_HEADER = ["Workload", "Calls", "Fastest us", "Median us", "Slowest us"]
 BUSY_LINE = ("The machine was busy: the calls spread by more than 1.3 times from the fastest to the slowest, "
@@ -79,7 +85,8 @@ def record_of_rows(test, rows, workload, warmup):
 def record_of_json(test, text, workload, warmup):
     document = json.loads(text)
     test.assertEqual(list(document), FACT_KEYS + ["calls", "summary"])
-    test.assertIsInstance(document["cores"], int)
+    test.assertIsInstance(document["logical processors"], int)
+    test.assertIsInstance(document["processors this program may use"], int)
     test.assertEqual(document["workload"], workload)
     test.assertEqual(document["warmup_calls"], warmup)
     for call in document["calls"]:
@@ -106,7 +113,8 @@ class Forms(unittest.TestCase):
     def check_record(self, record, calls):
         facts = record["facts"]
         self.assertRegex(facts["program"], r"^tembrel-bench \d+\.\d+(\.\d+)*$")
-        self.assertGreaterEqual(int(facts["cores"]), 1)
+        self.assertGreaterEqual(int(facts["logical processors"]), int(facts["processors this program may use"]))
+        self.assertGreaterEqual(int(facts["processors this program may use"]), 1)
         for key in ("processor", "system", "compiler"):
             self.assertTrue(facts[key], key)
         self.assertRegex(facts["compiler"], r"^(GCC|Clang) .+, \w+$")
