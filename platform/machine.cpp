@@ -90,7 +90,8 @@ static std::string CompilerName()
 }
 
 #if defined(_WIN32)
-// Windows gives a process processors of one group; the count is of every group's.
+// The machine's count is of every processor group's; a process's affinity is within its
+// one group.
 static unsigned LogicalProcessors()
 {
     return GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
@@ -120,12 +121,13 @@ static std::vector<unsigned> UsableCpus()
         cpu_set_t* set = CPU_ALLOC(count);
         const std::size_t size = CPU_ALLOC_SIZE(count);
         const bool told = sched_getaffinity(0, size, set) == 0;
+        const bool tooSmall = !told && errno == EINVAL;
         if (told)
             for (int cpu = 0; cpu < count; ++cpu)
                 if (CPU_ISSET_S(cpu, size, set))
                     cpus.push_back(static_cast<unsigned>(cpu));
         CPU_FREE(set);
-        if (told || errno != EINVAL)
+        if (!tooSmall)
             return cpus;
     }
 }
@@ -216,11 +218,11 @@ std::string LocalTimeText(std::time_t moment)
     // The two readings of one moment lie at most a day apart, across a year's end too.
     const int days = local.tm_year != utc.tm_year ? local.tm_year - utc.tm_year : local.tm_yday - utc.tm_yday;
     const int offsetMinutes = days * 24 * 60 + (local.tm_hour - utc.tm_hour) * 60 + (local.tm_min - utc.tm_min);
-    const int size = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    const int minutesApart = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     char text[40] = "";
     const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    std::snprintf(text + length, sizeof text - length, "%c%02d:%02d", offsetMinutes < 0 ? '-' : '+', size / 60,
-                  size % 60);
+    std::snprintf(text + length, sizeof text - length, "%c%02d:%02d", offsetMinutes < 0 ? '-' : '+',
+                  minutesApart / 60, minutesApart % 60);
     return text;
 }
 
