@@ -1396,7 +1396,9 @@ private slots:
         QTest::keyClick(window.RunAllButton(), Qt::Key_C, Qt::ControlModifier);
         const QString copied = QApplication::clipboard()->text();
         const QRegularExpression header("^Program\tInteger versus Variant Tembrel \\d+\\.\\d+\n"
-                                        "Processor\t.+\nCores\t[1-9]\\d*\nSystem\t.+\n"
+                                        "Processor\t.+\nLogical processors\t[1-9]\\d*\n"
+                                        "Processors this program may use\t[1-9]\\d*\n(Frequency governor\t.+\n)?"
+                                        "System\t.+\n"
                                         "Compiler\t(GCC|Clang) .+, (Release|RelWithDebInfo|Debug|MinSizeRel)\n"
                                         "Toolkit\tQt 6\\.\\d+\\.\\d+\n"
                                         "Copied\t\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n\n");

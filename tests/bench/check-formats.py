@@ -21,6 +21,7 @@ import csv
 import io
 import math
 import json
+import os
 import re
 import subprocess
 import sys
@@ -31,8 +32,13 @@ import pandas
 
 BENCH = sys.argv[1] if len(sys.argv) > 1 else ""
 
-FACT_LABELS = ["Program", "Processor", "Cores", "System", "Compiler", "Started", "Workload", "Warm-up calls"]
-FACT_KEYS = ["program", "processor", "cores", "system", "compiler", "started", "workload", "warmup_calls"]
+# The frequency governor's row comes after the processors only where cpufreq tells one.
+GOVERNOR = any(os.path.exists(f"/sys/devices/system/cpu/cpu{cpu}/cpufreq/scaling_governor")
+               for cpu in os.sched_getaffinity(0))
+FACT_LABELS = ["Program", "Processor", "Logical processors", "Processors this program may use",
+               *(["Frequency governor"] if GOVERNOR else []), "System", "Compiler", "Started", "Workload",
+               "Warm-up calls"]
+FACT_KEYS = [label.lower().replace("-", "").replace(" ", "_") for label in FACT_LABELS]
 CALLS_HEADER = ["Call", "Elapsed", "Microseconds"]
 SUMMARY_HEADER = ["Workload", "Calls", "Fastest us", "Median us", "Slowest us"]
 BUSY_LINE = ("The machine was busy: the calls spread by more than 1.3 times from the fastest to the slowest, "
@@ -95,7 +101,7 @@ def record_of_csv(test, text, workload, warmup):
     facts = {tuple(row[:len(FACT_LABELS)]) for row in rows[1:]}
     test.assertLessEqual(len(facts), 1, "the same facts in every row")
     test.assertEqual(len(table), len(rows) - 1)
-    for column in ("Cores", "Warm-up calls", "Call", "Microseconds"):
+    for column in ("Logical processors", "Processors this program may use", "Warm-up calls", "Call", "Microseconds"):
         if len(table):
             test.assertEqual(str(table[column].dtype), "int64", column)
     if not facts:
@@ -149,7 +155,8 @@ def record_of_json(test, text, workload, warmup, calls):
     for cache in context["caches"]:
         test.assertEqual({key: type(value) for key, value in cache.items()}, CACHE_FIELDS)
     test.assertIn(len(context["load_avg"]), (0, 3))
-    test.assertIsInstance(context["cores"], int)
+    test.assertIsInstance(context["logical_processors"], int)
+    test.assertIsInstance(context["processors_this_program_may_use"], int)
     test.assertEqual(context["workload"], workload)
     test.assertEqual(context["warmup_calls"], warmup)
     name = f"workload/{workload}"
@@ -202,7 +209,8 @@ class Forms(unittest.TestCase):
     def check_record(self, record, calls, summary=False):
         facts = record["facts"]
         self.assertRegex(facts["program"], r"^tembrel-bench \d+\.\d+(\.\d+)*$")
-        self.assertGreaterEqual(int(facts["cores"]), 1)
+        self.assertGreaterEqual(int(facts["logical processors"]), int(facts["processors this program may use"]))
+        self.assertGreaterEqual(int(facts["processors this program may use"]), 1)
         for key in ("processor", "system", "compiler"):
             self.assertTrue(facts[key], key)
         self.assertRegex(facts["compiler"], r"^(GCC|Clang) .+, \w+$")

@@ -440,8 +440,9 @@ class CopiedResults(Scenario):
 
     def test_ctrl_c_copies_the_runs_with_their_microseconds_and_each_tests_summary(self):
         header, runs, summaries = self.copied("ctrl+c")
-        self.assertRegex(header, r"^Program\tInteger versus Variant Tembrel \d+\.\d+\nProcessor\t.+\nCores\t\d+\n"
-                                 r"System\t.+\nCompiler\t.+\nToolkit\tQt 6\.\d+\.\d+\nCopied\t.+\n$")
+        self.assertRegex(header, r"^Program\tInteger versus Variant Tembrel \d+\.\d+\nProcessor\t.+\n"
+                                 r"Logical processors\t\d+\nProcessors this program may use\t\d+\n"
+                                 r"(Frequency governor\t.+\n)?System\t.+\nCompiler\t.+\nToolkit\tQt 6\.\d+\.\d+\nCopied\t.+\n$")
         lines = runs.splitlines()
         self.assertEqual(lines[0], "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote")
         medians = {}

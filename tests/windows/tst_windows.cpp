@@ -1,5 +1,5 @@
 // The Qt-free core on Windows: the multimedia timer as the stopwatch binds it, the
-// workloads, the clock texts, the clipboard's lock, and the failure that ends the program. Run under Wine by
+// workloads, the clock texts, the machine's facts, the clipboard's lock, and the failure that ends the program. Run under Wine by
 // the cross builds; run with --overflow=KIND it is the child of the overflow test.
 #define DOCTEST_CONFIG_IMPLEMENT
 #include "doctest.h"
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <cwchar>
 #include <iterator>
 #include <limits>
@@ -19,6 +20,7 @@
 
 #include "checked.h"
 #include "clipboardhandover.h"
+#include "machine.h"
 #include "timeandnumbertexts.h"
 #include "modtime.h"
 #include "systemtime.h"
@@ -257,6 +259,64 @@ TEST_CASE("the time of day is the local time that Windows gives")
     CAPTURE(windowsSeconds);
     CHECK(apart > -2.0);
     CHECK(apart < 2.0);
+}
+
+// The value of the machine's row with this label; empty where there is none.
+static std::string MachineRowValue(const std::vector<MachineRow>& rows, const char* label)
+{
+    for (const MachineRow& row : rows)
+        if (std::strcmp(row.label, label) == 0)
+            return row.value;
+    return "";
+}
+
+TEST_CASE("the processors are counted two ways: all of the machine's, and those of the process's affinity")
+{
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    REQUIRE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+    const std::vector<MachineRow> unpinned = MachineRows();
+    // Pinned to its lowest processor, as `start /affinity 1` starts it.
+    REQUIRE(SetProcessAffinityMask(GetCurrentProcess(), process & (~process + 1)));
+    const std::vector<MachineRow> pinned = MachineRows();
+    REQUIRE(SetProcessAffinityMask(GetCurrentProcess(), process));
+
+    const char* logical = "Logical processors";
+    const char* usable = "Processors this program may use";
+    CAPTURE(system);
+    CHECK(MachineRowValue(unpinned, usable) == std::to_string(__builtin_popcountll(process)));
+    CHECK(MachineRowValue(pinned, usable) == "1");
+    CHECK(std::stoul(MachineRowValue(unpinned, logical)) >= unsigned(__builtin_popcountll(system)));
+    CHECK(MachineRowValue(pinned, logical) == MachineRowValue(unpinned, logical));
+    CHECK(MachineRowValue(unpinned, "Frequency governor").empty());
+}
+
+TEST_CASE("a moment is written in local time with its offset from UTC")
+{
+    // The C runtime's own TZ rules: a name and the hours west of UTC. (Wine's runtime
+    // takes no summer time from TZ, so none is tried here; Linux's test has it.)
+    struct Case {
+        const char* zone;
+        std::time_t moment;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"UTC0", 1799050472, "2027-01-04T08:14:32+00:00"},
+        {"IST-5:30", 1799095472, "2027-01-05T02:14:32+05:30"},
+        {"NST3:30", 1799028872, "2027-01-03T22:44:32-03:30"},
+        {"NZS-13", 1798747200, "2027-01-01T09:00:00+13:00"},
+        {"HST10", 1798779600, "2026-12-31T19:00:00-10:00"},
+    };
+    char before[256] = "";
+    const bool hadZone = GetEnvironmentVariableA("TZ", before, sizeof before) > 0;
+    for (const Case& c : cases) {
+        CAPTURE(c.zone);
+        REQUIRE(_putenv_s("TZ", c.zone) == 0);
+        _tzset();
+        CHECK(LocalTimeText(c.moment) == c.text);
+    }
+    _putenv_s("TZ", hadZone ? before : "");
+    _tzset();
 }
 
 // What the child runs: an addition that overflows, in each width the program checks.

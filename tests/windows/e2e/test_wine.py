@@ -523,7 +523,7 @@ class CopiedResultsKept(WineScenario):
     )
     # The window's rows from the top, each with its first run; as Windows' text, every line
     # ends in CR LF.
-    COPIED = re.compile(r"Program\tInteger versus Variant Tembrel [^\r]+\r\n(?:[A-Za-z]+\t[^\r]*\r\n){6}\r\n"
+    COPIED = re.compile(r"Program\tInteger versus Variant Tembrel [^\r]+\r\n(?:[A-Za-z][A-Za-z ]*\t[^\r]*\r\n){7}\r\n"
                         r"Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote\r\n"
                         r"Variants\t1\t[^\t]+\t[^\t]+\t\d*\.\d+ seconds\t\d+\t\r\n"
                         r"Short Integer\t1\t[^\t]+\t[^\t]+\t\d*\.\d+ seconds\t\d+\t\r\n"
