@@ -403,7 +403,7 @@ QList<QStringList> frmTembrel::ResultRows() const
     for (const MachineRow& row : MachineRows())
         rows.append({row.label, QString::fromStdString(row.value)});
     rows.append({"Toolkit", QString("Qt %1").arg(qVersion())});
-    rows.append({"Copied", QDateTime::currentDateTime().toString(Qt::ISODate)});
+    rows.append({"Copied", QString::fromStdString(LocalTimeText(std::time(nullptr)))});
     rows.append(QStringList()); // between the blocks
 
     QStringList heading{"Test", "Run"};
@@ -451,7 +451,8 @@ QList<QStringList> frmTembrel::ResultRows() const
         if (!shownRuns[int(test)].summarised.empty())
             summaries[int(test)] = Summarise(shownRuns[int(test)].summarised);
     rows.append(QStringList()); // between the blocks
-    rows.append({"Test", "Runs", "Fastest µs", "Median µs", "Slowest µs", "Median × Long Integer"});
+    const QString unit = QString(" ") + MicrosecondsUnit;
+    rows.append({"Test", "Runs", "Fastest" + unit, "Median" + unit, "Slowest" + unit, "Median × Long Integer"});
     const std::optional<RunSummary>& longRuns = summaries[int(TestKind::Lng)];
     QList<QStringList> leftOut;
     QStringList spread;

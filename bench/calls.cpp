@@ -167,41 +167,6 @@ void PrintRow(Format format, const std::vector<std::string>& fields)
     std::printf("%s\n", line.c_str());
 }
 
-// The start of the calls in UTC, as ISO 8601 writes it.
-std::string StartedText()
-{
-    const std::time_t now = std::time(nullptr);
-    char text[32] = "";
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
-    return text;
-}
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (its year since 1900
-// and day of the year, as std::tm has them).
-long DaysSinceEpoch(const std::tm& date)
-{
-    const long year = date.tm_year + 1900L - 1;
-    return (year - 1969) * 365 + (year / 4 - 1969 / 4) - (year / 100 - 1969 / 100) + (year / 400 - 1969 / 400)
-           + date.tm_yday;
-}
-
-// The local time now with its offset from UTC, as the library writes its "date":
-// "2027-01-04T09:18:07+01:00". The offset is the local clock's difference from UTC at
-// this moment, which every C library tells the same way.
-std::string LocalDateText()
-{
-    const std::time_t now = std::time(nullptr);
-    const std::tm local = *std::localtime(&now);
-    const std::tm utc = *std::gmtime(&now);
-    const long offsetMinutes = ((DaysSinceEpoch(local) - DaysSinceEpoch(utc)) * 24 * 60
-                                + (local.tm_hour - utc.tm_hour) * 60 + local.tm_min - utc.tm_min);
-    char text[40] = "";
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    std::snprintf(text + length, sizeof text - length, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+',
-                  std::labs(offsetMinutes) / 60, std::labs(offsetMinutes) % 60);
-    return text;
-}
-
 // A JSON number as the library writes one: all the digits a double holds, and NaN (the
 // coefficient of variation of CPU times that are all 0, as Windows' coarse thread clock
 // gives for short calls) as the library writes it, which Python's json module reads.
@@ -225,7 +190,7 @@ void PrintJsonHeader(const CallsRequest& request, const char* executable)
 {
     const LibraryContext library = ReadLibraryContext();
     std::printf("{\n  \"context\": {\n");
-    std::printf("    \"date\": %s,\n", JsonString(LocalDateText()).c_str());
+    std::printf("    \"date\": %s,\n", JsonString(LocalTimeText(std::time(nullptr))).c_str());
     std::printf("    \"host_name\": %s,\n", JsonString(library.hostName).c_str());
     std::printf("    \"executable\": %s,\n", JsonString(executable).c_str());
     std::printf("    \"num_cpus\": %d,\n", library.cpus);
@@ -269,7 +234,7 @@ std::vector<std::string> FactValues(const CallsRequest& request)
     std::vector<std::string> values = {std::string("tembrel-bench ") + ProgramVersion()};
     for (const MachineRow& row : MachineRows())
         values.push_back(row.value);
-    for (const std::string& value : {StartedText(), std::string(request.workload->name), std::to_string(request.warmup)})
+    for (const std::string& value : {LocalTimeText(std::time(nullptr)), std::string(request.workload->name), std::to_string(request.warmup)})
         values.push_back(value);
     return values;
 }
@@ -408,7 +373,8 @@ void PrintTextSummary(const CallsRequest& request, const std::vector<TimedCall>&
         microseconds.push_back(call.microseconds);
     const RunSummary summary = Summarise(microseconds);
     std::printf("\n");
-    PrintRow(request.format, {"Workload", "Calls", "Fastest us", "Median us", "Slowest us"});
+    const std::string unit = std::string(" ") + MicrosecondsUnit;
+    PrintRow(request.format, {"Workload", "Calls", "Fastest" + unit, "Median" + unit, "Slowest" + unit});
     PrintRow(request.format, {request.workload->name, std::to_string(summary.runs), std::to_string(summary.fastest),
                               std::to_string(summary.median), std::to_string(summary.slowest)});
     if (RunsSpread(summary)) {

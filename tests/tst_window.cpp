@@ -1083,7 +1083,7 @@ private slots:
                             "Long Integer\t1\t09:49:19\t09:49:19\t.007 seconds\t7012\t\n"
                             "Long Integer\t2\t09:49:20\t09:49:20\t.004 seconds\t4321\t\n"
                             "\n"
-                            "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n"
+                            "Test\tRuns\tFastest us\tMedian us\tSlowest us\tMedian × Long Integer\n"
                             "Variants\t1\t1016123\t1016123\t1016123\t179.31\n"
                             "Short Integer\t0\t\t\t\t\n"
                             "Long Integer\t2\t4321\t5667\t7012\t1.00\n"
@@ -1099,7 +1099,7 @@ private slots:
         QTest::newRow("fresh window: the headers alone")
             << Control::End << false
             << "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote\n\n"
-               "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n";
+               "Test\tRuns\tFastest us\tMedian us\tSlowest us\tMedian × Long Integer\n";
         QTest::newRow("in a box: its selection") << Control::LongElapsed << true << ".004 seconds";
     }
 
@@ -1156,7 +1156,7 @@ private slots:
         QTest::addColumn<QList<qint64>>("longRuns");
         QTest::addColumn<QList<qint64>>("variantRuns");
         QTest::addColumn<QString>("summary");
-        const QString header = "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n";
+        const QString header = "Test\tRuns\tFastest us\tMedian us\tSlowest us\tMedian × Long Integer\n";
         QTest::newRow("spread of 1.29: no warning")
             << QList<qint64>{2000, 2580} << QList<qint64>{20000, 25800, 22000}
             << header + "Variants\t3\t20000\t22000\t25800\t9.61\n"
@@ -1233,7 +1233,7 @@ private slots:
         const PlannedRun outer{TestKind::Var, 38, 40000};
         const PlannedRun nested{TestKind::Lng, 2, 1900};
         const QString runsHeader = "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote\n";
-        const QString summaryHeader = "\nTest\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n";
+        const QString summaryHeader = "\nTest\tRuns\tFastest us\tMedian us\tSlowest us\tMedian × Long Integer\n";
         QTest::newRow("in the outer run, before the nested one: under way")
             << earlier << outer << nested << CopyMoment::InOuterBeforeNested
             << runsHeader + "Variants\t1\t(time)\t(time)\t.021 seconds\t21000\t\n"
@@ -1374,7 +1374,7 @@ private slots:
         const QStringList blocks = CopiedRuns().split("\n\n");
         QCOMPARE(blocks.size(), 2);
         QCOMPARE(blocks[1].split('\n'), (QStringList{
-            "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer",
+            "Test\tRuns\tFastest us\tMedian us\tSlowest us\tMedian × Long Integer",
             "Variants\t2\t20000\t21500\t23000\t10.75",
             "Short Integer\t2\t3000\t3200\t3400\t1.60",
             "Long Integer\t1\t2000\t2000\t2000\t1.00",
@@ -1401,7 +1401,7 @@ private slots:
                                         "System\t.+\n"
                                         "Compiler\t(GCC|Clang) .+, (Release|RelWithDebInfo|Debug|MinSizeRel)\n"
                                         "Toolkit\tQt 6\\.\\d+\\.\\d+\n"
-                                        "Copied\t\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n\n");
+                                        "Copied\t\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d\n\n");
         QVERIFY2(header.match(copied).hasMatch(), qPrintable(copied));
     }
 
@@ -1428,7 +1428,7 @@ private slots:
         QCOMPARE(AfterTheHeader(QApplication::clipboard()->text()),
                  QString("Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote\n"
                          "Long Integer\t1\tStart\t\t\t2345\t\n\n"
-                         "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n"
+                         "Test\tRuns\tFastest us\tMedian us\tSlowest us\tMedian × Long Integer\n"
                          "Long Integer\t1\t2345\t2345\t2345\t1.00\n"));
     }
 
@@ -1466,7 +1466,7 @@ private slots:
         std::setlocale(LC_ALL, "C");
         const QString copied = QApplication::clipboard()->text();
         QCOMPARE(copied.mid(copied.lastIndexOf("\n\n") + 2),
-                 "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n"
+                 "Test\tRuns\tFastest us\tMedian us\tSlowest us\tMedian × Long Integer\n"
                  "Variants\t1\t108100\t108100\t108100\t" + multiple + "\n"
                  "Long Integer\t1\t10000\t10000\t10000\t" + one + "\n");
     }
@@ -1497,7 +1497,7 @@ private slots:
                  "<td></td></tr>\n"
                  "<tr><td>Long Integer</td><td>1</td><td>Start</td><td></td><td></td><td>2345</td><td></td></tr>\n"
                  "<tr></tr>\n"
-                 "<tr><td>Test</td><td>Runs</td><td>Fastest µs</td><td>Median µs</td><td>Slowest µs</td>"
+                 "<tr><td>Test</td><td>Runs</td><td>Fastest us</td><td>Median us</td><td>Slowest us</td>"
                  "<td>Median × Long Integer</td></tr>\n"
                  "<tr><td>Short Integer</td><td>0</td><td></td><td></td><td></td><td></td></tr>\n"
                  "<tr><td>Long Integer</td><td>1</td><td>2345</td><td>2345</td><td>2345</td><td>1.00</td></tr>\n"
@@ -1509,7 +1509,7 @@ private slots:
                  "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote\n"
                  "Short Integer\t1\t<9 & 10>\t\tunder way\t\t\n"
                  "Long Integer\t1\tStart\t\t\t2345\t\n\n"
-                 "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\n"
+                 "Test\tRuns\tFastest us\tMedian us\tSlowest us\tMedian × Long Integer\n"
                  "Short Integer\t0\t\t\t\t\n"
                  "Long Integer\t1\t2345\t2345\t2345\t1.00\n"
                  "Left out of the figures of Short Integer: 1 run still under way; none is left to give figures.\n");

@@ -209,13 +209,13 @@ class Forms(unittest.TestCase):
     def check_record(self, record, calls, summary=False):
         facts = record["facts"]
         self.assertRegex(facts["program"], r"^tembrel-bench \d+\.\d+(\.\d+)*$")
-        self.assertGreaterEqual(int(facts["logical processors"]), int(facts["processors this program may use"]))
-        self.assertGreaterEqual(int(facts["processors this program may use"]), 1)
+        self.assertGreaterEqual(int(facts["logical_processors"]), int(facts["processors_this_program_may_use"]))
+        self.assertGreaterEqual(int(facts["processors_this_program_may_use"]), 1)
         for key in ("processor", "system", "compiler"):
             self.assertTrue(facts[key], key)
         self.assertRegex(facts["compiler"], r"^(GCC|Clang) .+, \w+$")
         if facts["started"] is not None:
-            self.assertRegex(facts["started"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
+            self.assertRegex(facts["started"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$")
         self.assertEqual([number for number, _, _ in record["calls"]], list(range(1, calls + 1)))
         for _, elapsed, micros in record["calls"]:
             self.assertRegex(elapsed, ELAPSED)

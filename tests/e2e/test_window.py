@@ -442,7 +442,7 @@ class CopiedResults(Scenario):
         header, runs, summaries = self.copied("ctrl+c")
         self.assertRegex(header, r"^Program\tInteger versus Variant Tembrel \d+\.\d+\nProcessor\t.+\n"
                                  r"Logical processors\t\d+\nProcessors this program may use\t\d+\n"
-                                 r"(Frequency governor\t.+\n)?System\t.+\nCompiler\t.+\nToolkit\tQt 6\.\d+\.\d+\nCopied\t.+\n$")
+                                 r"(Frequency governor\t.+\n)?System\t.+\nCompiler\t.+\nToolkit\tQt 6\.\d+\.\d+\nCopied\t\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d\n$")
         lines = runs.splitlines()
         self.assertEqual(lines[0], "Test\tRun\tStart\tStop\tElapsed\tMicroseconds\tNote")
         medians = {}
@@ -456,7 +456,7 @@ class CopiedResults(Scenario):
                 self.assertLess(abs(int(microseconds) - figure * 1e6), 1000, f"{microseconds} µs against {elapsed}")
                 medians[test] = int(microseconds)
         rows = summaries.splitlines()
-        self.assertEqual(rows[0], "Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer")
+        self.assertEqual(rows[0], "Test\tRuns\tFastest us\tMedian us\tSlowest us\tMedian × Long Integer")
         for row, test in zip(rows[1:4], ("Variants", "Short Integer", "Long Integer"), strict=True):
             with self.subTest(f"summary of {test}"):
                 us = medians[test]
@@ -594,7 +594,7 @@ def summary_of(rows, interrupted):
             middle = len(microseconds) // 2
             medians[test] = (microseconds[middle] if len(microseconds) % 2
                              else (microseconds[middle - 1] + microseconds[middle] + 1) // 2)
-    lines = ["Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer"]
+    lines = ["Test\tRuns\tFastest us\tMedian us\tSlowest us\tMedian × Long Integer"]
     for test, microseconds in kept.items():
         if not microseconds:
             lines.append(f"{test}\t0\t\t\t\t")

@@ -23,7 +23,7 @@ LANGUAGES = {"de_DE.UTF-8": ",", "fr_FR.UTF-8": ",", "en_US.UTF-8": "."}
 IMPORTS = {"txt": "Text - txt - csv (StarCalc):9,34,76,1", "html": "HTML (StarCalc)"}
 # The columns of figures, by the heading of their block.
 FIGURES = {"Run": ("Run", "Microseconds"),
-           "Runs": ("Runs", "Fastest µs", "Median µs", "Slowest µs", "Median × Long Integer")}
+           "Runs": ("Runs", "Fastest us", "Median us", "Slowest us", "Median × Long Integer")}
 TABLE = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
 OFFICE = "{urn:oasis:names:tc:opendocument:xmlns:office:1.0}"
 TEXT = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"

@@ -528,7 +528,7 @@ class CopiedResultsKept(WineScenario):
                         r"Variants\t1\t[^\t]+\t[^\t]+\t\d*\.\d+ seconds\t\d+\t\r\n"
                         r"Short Integer\t1\t[^\t]+\t[^\t]+\t\d*\.\d+ seconds\t\d+\t\r\n"
                         r"Long Integer\t1\t[^\t]+\t[^\t]+\t\d*\.\d+ seconds\t\d+\t\r\n\r\n"
-                        r"Test\tRuns\tFastest µs\tMedian µs\tSlowest µs\tMedian × Long Integer\r\n"
+                        r"Test\tRuns\tFastest us\tMedian us\tSlowest us\tMedian × Long Integer\r\n"
                         r"(?:(?:Variants|Short Integer|Long Integer)\t1\t\d+\t\d+\t\d+\t\d+\.\d\d\r\n){3}")
 
     @classmethod
