@@ -5,9 +5,11 @@
 #include "workload.h"
 
 // The progress text, built out of line: the counting function holds the counting and the
-// calls it makes, and nothing that the text conversion brings with it.
+// calls it makes, and nothing that the text conversion brings with it. Nor does the
+// counting function know which registers the conversion leaves alone, which at link time
+// depends on the rest of the program: the window and tembrel-bench run the same code.
 template <class T>
-[[gnu::noinline]] static std::string PassText(T pass)
+NEVER_SPECIALISED static std::string PassText(T pass)
 {
     return std::to_string(pass);
 }
