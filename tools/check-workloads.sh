@@ -66,10 +66,12 @@ function_body() { # disassembly name -> its instructions
         inside && /^$/ { ended = 1; next } ended { if (/^[0-9a-f]+ </) print; exit } inside' "$1"
 }
 
-# The heading of a function's split-off cold part and its first instruction, where GCC puts
-# the call that an overflow makes; nothing for a function without one.
+# The heading of a function's split-off cold part and its call of RaiseOverflow, where an
+# overflow jumps to: GCC puts it first, or with the stack protector (Debian's flags) after
+# the landing pad that frees the progress text; nothing for a function without one.
 cold_entry() { # disassembly name
-    awk -v name="$2" 'index($0, "<" name "(") && /^[0-9a-f]+ </ && /\[clone \.cold\]>:$/ { print; getline; print; exit }' "$1"
+    awk -v name="$2" 'index($0, "<" name "(") && /^[0-9a-f]+ </ && /\[clone \.cold\]>:$/ { print; inside = 1; next }
+        inside && /^$/ { exit } inside && /:\t+call +[0-9a-f]+ <RaiseOverflow\(\)>$/ { print; exit }' "$1"
 }
 
 # One function's loops, judged by loops.awk, with the start of its cold part; the addresses

@@ -29,8 +29,9 @@ function family(register) { # the register, whatever width it is named in
 
 # Each instruction: its address, mnemonic, operands, branch target and the symbol it
 # names (a call's callee); alignment padding is left out. After the function may come the
-# first instruction of its split-off cold part, under that part's heading: where it lies
-# and whether it calls RaiseOverflow is kept, apart from the function's instructions.
+# one instruction of its split-off cold part that an overflow jumps to, under that part's
+# heading: where it lies and whether it calls RaiseOverflow is kept, apart from the
+# function's instructions.
 /^[0-9a-f]+ </ {
     inColdPart = $0 ~ /\[clone \.cold\]>:$/
     if (n && E[n] == "" && !inColdPart) E[n] = key($1)
@@ -105,8 +106,8 @@ function isStep(j) { return (M[j] ~ /^add/ && O[j] ~ /^\$0x1,/) || M[j] ~ /^inc/
 function stepRegister(j,    r) { r = O[j]; sub(/^\$0x1,/, "", r); return r }
 # The branch after an addition tests that addition's overflow (its flags, as nothing comes
 # between them) when it is jo to the call of RaiseOverflow, or jno with that call next: in
-# the function (Clang; MinGW-w64 for x86_64), by way of jumps in the function, or at the
-# start of the function's cold part, where GCC puts it (GCC 12, also MinGW-w64's for i686).
+# the function (Clang; MinGW-w64 for x86_64), by way of jumps in the function, or in the
+# function's cold part, where GCC puts it (GCC 12, also MinGW-w64's for i686).
 # A jo anywhere else, into the loop, past it or to the return, tests nothing.
 function raisesOverflow(target,    j, hops) { # whether a jump to target reaches that call
     for (hops = 0; hops < 4; hops++) {

@@ -85,8 +85,9 @@ window_packages=(qt6-wayland)
 locale_packages=(locales tzdata)
 # The loop check (tools/check-workloads.sh): callgrind's counts and objdump's disassembly.
 loop_check_packages=(valgrind binutils)
-# The .deb and the checks of what it installs, and man, which shows the manual pages.
-package_packages=(dpkg-dev lintian desktop-file-utils appstream appstream-util file groff-base man-db)
+# The Debian packages (debian/, dpkg-buildpackage with debhelper), the checks of what they
+# install, hardening-check (devscripts), and man, which shows the manual pages.
+package_packages=(dpkg-dev debhelper devscripts lintian desktop-file-utils appstream appstream-util file groff-base man-db)
 # The end-to-end tests' desktop (tests/e2e/desktop.py), for the window on Linux and under
 # Wine: an X server, its window manager, a session bus and the accessibility bus, the tools
 # that drive and read them, pictures and a font.

@@ -17,7 +17,7 @@ usage: bash tools/test.sh [--all]
                             has: the unit tests, the window's end-to-end tests on an X
                             desktop and under Wayland, the checks of the measured loops,
                             the faults planted for the tests to catch (tests/faults/),
-                            the .deb with lintian, the window benchmark's short form.
+                            the Debian packages, the window benchmark's short form.
                             A few minutes; no Qt for Windows.
   bash tools/test.sh --all  the same, then the whole matrix:
                               sanitize      GCC with AddressSanitizer and UBSan

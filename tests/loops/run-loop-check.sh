@@ -3,8 +3,8 @@
 # laid them out, the faults it is there to find among them: each case names a fixture,
 # an optional edit of it, the check, the verdict and a phrase of what it must report.
 # The integer workloads are held to 200 passes of 32000 additions and 20 texts a call.
-# GCC's fixtures end, as check-workloads.sh gives each function, with the heading and first
-# instruction of the function's cold part: the call of RaiseOverflow, where GCC starts it.
+# GCC's fixtures end, as check-workloads.sh gives each function, with the heading of the
+# function's cold part and its call of RaiseOverflow (here, as GCC puts it, its first).
 # Prints "ok - ..." or "not ok - ..." per case; exits non-zero when a case failed.
 set -u -o pipefail
 here=$(cd "$(dirname "$0")" && pwd)
