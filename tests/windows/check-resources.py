@@ -14,6 +14,7 @@ import re
 import struct
 import subprocess
 import sys
+import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -114,9 +115,9 @@ def fixed_versions(fixed):
 
 def icon_sizes(program):
     """The sizes of the program's icon group as icotool lists the .ico wrestool makes of it."""
-    group = subprocess.run(["wrestool", "-x", "--type=14", "--name=IDI_ICON1", program],
-                           capture_output=True, check=True).stdout
-    listed = subprocess.run(["icotool", "-l", "-"], input=group, capture_output=True, check=True).stdout
+    with tempfile.NamedTemporaryFile(suffix=".ico") as group:  # icotool seeks in a PNG image's file
+        subprocess.run(["wrestool", "-x", "--type=14", "--name=IDI_ICON1", "-o", group.name, program], check=True)
+        listed = subprocess.run(["icotool", "-l", group.name], capture_output=True, check=True).stdout
     return {int(width) for width in re.findall(rb"--width=(\d+)", listed)}
 
 
