@@ -409,14 +409,14 @@ private slots:
         QCOMPARE(window.findChildren<QLineEdit*>().size(), 9); // element 0 of each family, no more
     }
 
-    // The icon: 32 x 32 in 2 colours, 32 x 32 in 16 colours, 16 x 16 in 16 colours.
-    void shouldCarryTheThreeIconImages()
+    // The icon: 32 x 32 in 2 colours, then 32, 16, 24, 48 and 256 pixels square in 16 colours.
+    void shouldCarryTheIconImages()
     {
         QImageReader reader(":/icon/tembrel.ico");
-        QCOMPARE(reader.imageCount(), 3);
+        QCOMPARE(reader.imageCount(), 6);
         QList<QSize> sizes;
         QList<int> colours;
-        for (int image = 0; image < 3; ++image) {
+        for (int image = 0; image < reader.imageCount(); ++image) {
             QVERIFY(reader.jumpToImage(image));
             QImage picture = reader.read();
             QVERIFY2(!picture.isNull(), qPrintable(reader.errorString()));
@@ -428,9 +428,12 @@ private slots:
                         distinct << picture.pixel(x, y);
             colours << int(distinct.size());
         }
-        QCOMPARE(sizes, (QList<QSize>{QSize(32, 32), QSize(32, 32), QSize(16, 16)}));
-        QVERIFY2(colours[0] <= 2 && colours[1] <= 16 && colours[2] <= 16 && colours[1] > 2,
-                 qPrintable(QString("colours used: %1 %2 %3").arg(colours[0]).arg(colours[1]).arg(colours[2])));
+        QCOMPARE(sizes, (QList<QSize>{QSize(32, 32), QSize(32, 32), QSize(16, 16), QSize(24, 24), QSize(48, 48),
+                                      QSize(256, 256)}));
+        QVERIFY2(colours[0] <= 2, qPrintable(QString("colours used in 2: %1").arg(colours[0])));
+        for (int image = 1; image < colours.size(); ++image)
+            QVERIFY2(colours[image] > 2 && colours[image] <= 16,
+                     qPrintable(QString("colours used in image %1: %2").arg(image).arg(colours[image])));
     }
 
     // Tab visits the buttons, then the boxes that are visible, in the table's order.

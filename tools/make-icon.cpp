@@ -19,12 +19,17 @@
 // Each .ico image is stored uncompressed: BITMAPINFOHEADER (height doubled), the palette
 // of 2 or 16 entries, the colour bitmap bottom-up, then the 1-bit mask bottom-up; every
 // row padded to 4 bytes. Qt writes no such 2- or 16-colour images, so they are made here.
+// A 256-pixel image is a PNG, as Windows stores that size, of the same form as --png's:
+// read as a bitmap, Qt would apply its mask with a painter whose threads a forked
+// process has not.
 // A PNG is Qt's: an 8-bit indexed image of the palette and one fully transparent entry of
 // its own after it. The output depends only on the inputs.
 //
 // A fault in the arguments or an input ends the program: one line on standard error, then
 // exit status 2 for the arguments, 1 for the rest.
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -372,11 +377,24 @@ static Bytes IcoImage(const Picture& picture)
     return out;
 }
 
+static Bytes PngBytes(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        Fail("PNG image", "cannot encode");
+    return Bytes(png.begin(), png.end());
+}
+
+static QImage ScaledImage(const Picture& picture, int size);
+
 static Bytes IcoFile(const std::vector<Picture>& pictures)
 {
     std::vector<Bytes> images;
     for (const Picture& picture : pictures)
-        images.push_back(IcoImage(picture));
+        images.push_back(picture.width == LargestSide ? PngBytes(ScaledImage(picture, LargestSide))
+                                                      : IcoImage(picture));
 
     Bytes out;
     Put16(out, 0);                                        // idReserved

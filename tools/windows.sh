@@ -29,7 +29,8 @@ fi
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 TEMBREL_QT_WIN64=$(CMAKE_BUILD_PARALLEL_LEVEL=$jobs bash tools/qt-mingw.sh x86_64-w64-mingw32)
 export TEMBREL_QT_WIN64
-cmake --preset win64 >/dev/null
+# The zip and the installer alone need nothing of the tests (doctest, Wine, icoutils).
+cmake --preset win64 -DBUILD_TESTING=$($test && echo ON || echo OFF) >/dev/null
 cmake --build --preset win64 -j "$jobs"
 (cd build-win64 && cpack >/dev/null)
 echo "Made build-win64/tembrel-1.0-win64.zip and build-win64/tembrel-1.0-win64-setup.exe"

@@ -7,6 +7,9 @@ find_program(TEMBREL_MAKENSIS makensis)
 set(CPACK_NSIS_EXECUTABLE ${TEMBREL_MAKENSIS})
 set(CPACK_TEMBREL_MAKENSIS ${TEMBREL_MAKENSIS})
 set(CPACK_PACKAGE_VENDOR ${TEMBREL_PUBLISHER})
+# The version resource's four numbers and copyright, as the programs' (windows-resources.cmake).
+string(REPLACE "," "." CPACK_TEMBREL_NUMERIC_VERSION ${numericVersion})
+set(CPACK_TEMBREL_COPYRIGHT ${copyright})
 set(CPACK_NSIS_PACKAGE_NAME ${TEMBREL_NAME})
 # The Start-menu shortcut's name and the uninstall entry's.
 set(CPACK_NSIS_DISPLAY_NAME ${TEMBREL_NAME})
@@ -18,6 +21,9 @@ set(CPACK_TEMBREL_PROGRAM tembrel.exe)
 set(CPACK_TEMBREL_BENCH_PROGRAM tembrel-bench.exe)
 set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/app/icon/tembrel.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_SOURCE_DIR}/app/icon/tembrel.ico)
+# 164 x 314, as the Finish page's panel: the icon's 48-pixel picture, each pixel three
+# times across and down, on white, as tests/windows/CMakeLists.txt makes it anew.
+set(CPACK_TEMBREL_FINISH_PICTURE ${CMAKE_CURRENT_SOURCE_DIR}/finish-page.bmp)
 # The licence page: ours, then what the folder holds under other licences.
 file(READ ${CMAKE_SOURCE_DIR}/LICENSE programLicence)
 configure_file(licence-page.txt.in licence-page.txt @ONLY)

@@ -1,16 +1,20 @@
 #!/usr/bin/python3
-"""The resources of the Windows programs as built, read with wrestool (Debian's icoutils):
-the icon group holds the images of app/icon/tembrel.ico, the version resource names the
-program and holds the project's version, and the application manifest declares Windows 10
-and 11, Qt's DPI awareness and no elevation.
+"""The resources of the Windows programs as built, read with wrestool and icotool (Debian's
+icoutils): the icon group holds the images of app/icon/tembrel.ico, one for each size
+Windows shows, the version resource names the program and holds the project's version, and
+the application manifest declares Windows 10 and 11, Qt's DPI awareness and no elevation.
+With --installer, the same version resource in the installer and its Uninstall.exe, their
+pages' footer (the program's name), and the Finish page's picture among the installer's files.
 
-    check-resources.py VERSION ICO PROGRAM.exe...
+    check-resources.py VERSION ICO PROGRAM.exe... [--installer SETUP.exe UNINSTALL.exe PICTURE.bmp]
 """
+import lzma
 import os
 import re
 import struct
 import subprocess
 import sys
+import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -24,6 +28,11 @@ PRODUCT = {
     "CompanyName": "The Tembrel developers",
     "LegalCopyright": "Copyright (c) 2026 The Tembrel developers",
 }
+# The installer's and Uninstall.exe's descriptions, and their files' names.
+INSTALLER_DESCRIPTIONS = {"setup": "Integer versus Variant Tembrel Setup",
+                          "uninstaller": "Integer versus Variant Tembrel Uninstall"}
+# Explorer's, the taskbar's and Start's sizes at 100 to 200 % scaling, each drawn for itself.
+ICON_SIZES = {16, 24, 32, 48, 256}
 WINDOWS_10_AND_11 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
 ICON, VERSION, MANIFEST = 3, 16, 24
 ICON_GROUP = 14
@@ -31,6 +40,8 @@ ICON_GROUP = 14
 version = ""
 ico = b""
 programs = []
+installers = {}  # "setup" and "uninstaller": their files
+finish_picture = b""
 
 
 def resources(program):
@@ -91,6 +102,40 @@ def version_strings(data):
     return key, fixed, strings
 
 
+def four_numbers():
+    numbers = [int(part) for part in version.split(".")] + [0, 0, 0]
+    return numbers[0] << 16 | numbers[1], numbers[2] << 16 | numbers[3]
+
+
+def fixed_versions(fixed):
+    """The file's and the product's version numbers of a VS_FIXEDFILEINFO, and its signature."""
+    signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", fixed)
+    return signature, (file_ms, file_ls), (product_ms, product_ls)
+
+
+def icon_sizes(program):
+    """The sizes of the program's icon group as icotool lists the .ico wrestool makes of it."""
+    with tempfile.NamedTemporaryFile(suffix=".ico") as group:  # icotool seeks in a PNG image's file
+        subprocess.run(["wrestool", "-x", "--type=14", "--name=IDI_ICON1", "-o", group.name, program], check=True)
+        listed = subprocess.run(["icotool", "-l", group.name], capture_output=True, check=True).stdout
+    return {int(width) for width in re.findall(rb"--width=(\d+)", listed)}
+
+
+def nsis_contents(installer):
+    """An NSIS installer's script header as text (its strings are UTF-16) and the files it
+    carries, all in one stream that the script's solid LZMA compression hides from `strings`:
+    after the first header's "NullsoftInst", five bytes of LZMA properties, then the stream,
+    whose first four bytes give the header's size."""
+    with open(installer, "rb") as f:
+        data = f.read()
+    first = data.index(b"NullsoftInst") - 8
+    start = first + 28
+    lzma_filter = lzma._decode_filter_properties(lzma.FILTER_LZMA1, data[start:start + 5])
+    stream = lzma.LZMADecompressor(lzma.FORMAT_RAW, filters=[lzma_filter]).decompress(data[start + 5:])
+    size = struct.unpack_from("<I", stream)[0] & 0x7FFFFFFF
+    return stream[4:4 + size].decode("utf-16-le", "replace"), stream
+
+
 class Resources(unittest.TestCase):
     def test_each_program_has_an_icon_a_version_and_a_manifest(self):
         for program in programs:
@@ -114,17 +159,18 @@ class Resources(unittest.TestCase):
                 self.assertEqual([image[:5] for image in images], [image[:5] for image in expected])
                 self.assertEqual(images, expected, "the images' bytes")
 
+    def test_icon_has_an_image_for_each_size_windows_shows(self):
+        for program in programs:
+            with self.subTest(os.path.basename(program)):
+                self.assertEqual(icon_sizes(program), ICON_SIZES)
+
     def test_version_names_the_program_and_holds_the_projects_version(self):
-        numbers = [int(part) for part in version.split(".")] + [0, 0, 0]
         for program in programs:
             name = os.path.basename(program)
             with self.subTest(name):
                 key, fixed, strings = version_strings(extract(program, VERSION, 1))
                 self.assertEqual(key, "VS_VERSION_INFO")
-                signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", fixed)
-                self.assertEqual(signature, 0xFEEF04BD)
-                four = (numbers[0] << 16 | numbers[1], numbers[2] << 16 | numbers[3])
-                self.assertEqual(((file_ms, file_ls), (product_ms, product_ls)), (four, four))
+                self.assertEqual(fixed_versions(fixed), (0xFEEF04BD, four_numbers(), four_numbers()))
                 self.assertEqual(strings, dict(PRODUCT, FileDescription=DESCRIPTIONS[name], FileVersion=version,
                                                ProductVersion=version, InternalName=name[:-len(".exe")],
                                                OriginalFilename=name))
@@ -141,10 +187,49 @@ class Resources(unittest.TestCase):
                 self.assertEqual(found["requestedExecutionLevel"].get("level"), "asInvoker")
 
 
+class Installer(unittest.TestCase):
+    def setUp(self):
+        if not installers:
+            self.skipTest("no --installer given")
+
+    def test_installer_and_uninstaller_carry_the_programs_version_resource(self):
+        for role, program in installers.items():
+            with self.subTest(role):
+                if (VERSION, "1") not in resources(program):
+                    self.fail(f"{os.path.basename(program)} has no version resource")
+                key, fixed, strings = version_strings(extract(program, VERSION, 1))
+                self.assertEqual(key, "VS_VERSION_INFO")
+                self.assertEqual(fixed_versions(fixed), (0xFEEF04BD, four_numbers(), four_numbers()))
+                self.assertEqual(strings, dict(PRODUCT, FileDescription=INSTALLER_DESCRIPTIONS[role],
+                                               FileVersion=version, ProductVersion=version,
+                                               OriginalFilename=os.path.basename(program)))
+
+    def test_pages_footer_names_the_program_not_the_installer_system(self):
+        for role, program in installers.items():
+            with self.subTest(role):
+                text, _ = nsis_contents(program)
+                self.assertIn(PRODUCT["ProductName"], text)
+                self.assertFalse("Nullsoft Install System" in text, "a footer naming the installer system")
+
+    def test_finish_page_shows_the_programs_picture(self):
+        _, carried = nsis_contents(installers["setup"])
+        self.assertTrue(finish_picture in carried, "packaging/windows/finish-page.bmp among the installer's files")
+
+
 if __name__ == "__main__":
-    if len(sys.argv) < 4:
+    arguments = sys.argv[1:]
+    if "--installer" in arguments:
+        at = arguments.index("--installer")
+        installers = dict(zip(INSTALLER_DESCRIPTIONS, arguments[at + 1:at + 3]))
+        picture_file = arguments[at + 3:at + 4]
+        del arguments[at:at + 4]
+        if len(installers) != 2 or not picture_file:
+            sys.exit(__doc__)
+        with open(picture_file[0], "rb") as f:
+            finish_picture = f.read()
+    if len(arguments) < 3:
         sys.exit(__doc__)
-    version, icon_file, programs = sys.argv[1], sys.argv[2], sys.argv[3:]
+    version, icon_file, programs = arguments[0], arguments[1], arguments[2:]
     with open(icon_file, "rb") as f:
         ico = f.read()
     unittest.main(argv=sys.argv[:1], verbosity=2)
