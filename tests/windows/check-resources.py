@@ -3,8 +3,9 @@
 icoutils): the icon group holds the images of app/icon/tembrel.ico, one for each size
 Windows shows, the version resource names the program and holds the project's version, and
 the application manifest declares Windows 10 and 11, Qt's DPI awareness and no elevation.
-With --installer, the same version resource in the installer and its Uninstall.exe, their
-pages' footer (the program's name), and the Finish page's picture among the installer's files.
+With --installer (the build that makes one), the same version resource in the installer and
+its Uninstall.exe, their pages' footer (the program's name), and the Finish page's picture
+among the installer's files.
 
     check-resources.py VERSION ICO PROGRAM.exe... [--installer SETUP.exe UNINSTALL.exe PICTURE.bmp]
 """
@@ -188,10 +189,6 @@ class Resources(unittest.TestCase):
 
 
 class Installer(unittest.TestCase):
-    def setUp(self):
-        if not installers:
-            self.skipTest("no --installer given")
-
     def test_installer_and_uninstaller_carry_the_programs_version_resource(self):
         for role, program in installers.items():
             with self.subTest(role):
@@ -232,4 +229,7 @@ if __name__ == "__main__":
     version, icon_file, programs = arguments[0], arguments[1], arguments[2:]
     with open(icon_file, "rb") as f:
         ico = f.read()
+    if not installers:
+        # A build that makes no installer (the 32-bit one): its checks do not apply.
+        del Installer
     unittest.main(argv=sys.argv[:1], verbosity=2)
